@@ -1633,6 +1633,11 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     const auto note = [&] { return Near(hall.Colour(frame), 0x1C2440, 24); };
     ASSERT_TRUE(ClickUntil(hall.Window(200.0f, 420.0f), notebook)) << std::hex << hall.Colour(page);
     EXPECT_FALSE(note());
+    // Both pages are written under their headings, in blue ink on the ruled lines.
+    const auto ink = [](uint32_t c) { return (c & 0xFF) > (c >> 16 & 0xFF) + 40 && (c >> 16 & 0xFF) < 0x90; };
+    EXPECT_TRUE(WaitUntil([&] { return hall.CountPixels(298.0f, 254.0f, 496.0f, 484.0f, ink) > 300; }))
+        << hall.CountPixels(298.0f, 254.0f, 496.0f, 484.0f, ink);
+    EXPECT_GT(hall.CountPixels(528.0f, 254.0f, 726.0f, 484.0f, ink), 300);
     ASSERT_TRUE(hall.Click(hall.Window(726.0f, 170.0f)));
     ASSERT_TRUE(WaitUntil([&] { return !notebook(); }));
     ASSERT_TRUE(WaitUntil(note)) << std::hex << hall.Colour(frame);
@@ -3795,7 +3800,7 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     // The bar's band along the bottom; the key and the coins fade into their places.
     const std::string id = hall.id;
     const int bandTop = hall.Window(0.0f, 684.0f).y, bandBottom = hall.Window(0.0f, 756.0f).y;
-    const uint32_t kKey = 0xE0C040, kCoin = 0x40A0E0, kBand = 0x20182A, kDrawer = 0x7A5230;
+    const uint32_t kKey = 0xE0C040, kCoin = 0xE0B030, kBand = 0x20182A, kDrawer = 0x7A5230;
     WindowPoint key{-1, -1}, coin{-1, -1};
     ASSERT_TRUE(WaitUntil([&] {
         key = ColourCentre(id, kKey, bandTop, bandBottom);
@@ -3858,7 +3863,7 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
 
     // The open drawer showed the door in the right wall: it leads to the clock room, whose
     // hook shows on its wall.
-    const WindowPoint door = hall.Window(965.0f, 360.0f), hook = hall.Window(680.0f, 180.0f);
+    const WindowPoint door = hall.Window(935.0f, 360.0f), hook = hall.Window(660.0f, 280.0f);
     ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(door), 0x3A2A1C, 6); })) << std::hex << hall.Colour(door);
     ASSERT_TRUE(ClickUntil(door, [&] { return Near(hall.Colour(hook), 0x202020, 4); })) << std::hex << hall.Colour(hook);
     Quit();
@@ -4181,9 +4186,47 @@ protected:
     {
         return Press(from) && Move(from, path) && Release();
     }
+    // How many pixels of the reference rectangle pass the test, in one capture of the window.
+    int CountPixels(float left, float top, float right, float bottom, bool (*test)(uint32_t)) const
+    {
+        const RootPicture picture = ReadWindowPicture(level.id);
+        const WindowPoint from = level.Window(left, top), to = level.Window(right, bottom);
+        int count = 0;
+        for (int y = std::max(from.y, 0); y < std::min(to.y, picture.height); ++y)
+            for (int x = std::max(from.x, 0); x < std::min(to.x, picture.width); ++x)
+                count += test(picture.At(x, y));
+        return count;
+    }
 };
 
 }  // namespace
+
+// The room says what it asks in its goal line, and its hint button tells it in a popup text.
+TEST_F(ClockRoomProgram, TheGoalLineAndTheHintButtonSayWhatTheRoomAsks)
+{
+    Begin();
+    if (HasFatalFailure())
+        return;
+    // The goal's light letters on its dark plate.
+    const SceneRect& goal = level.rects.at("goal");
+    const auto light = [](uint32_t c) { return (c >> 16 & 0xFF) > 0xC0 && (c >> 8 & 0xFF) > 0xB0 && (c & 0xFF) > 0x90; };
+    int letters = 0;
+    EXPECT_TRUE(WaitUntil([&] {
+        letters = CountPixels(goal.x, goal.y, goal.x + goal.width, goal.y + goal.height, light);
+        return letters > 400;
+    })) << letters;
+    EXPECT_LT(letters, int(goal.width * goal.height) / 4);
+    // The hint's lamp (hint.scene) opens the room's text on the popups' parchment; Escape closes it.
+    const WindowPoint parchment = level.Window(240.0f, 200.0f);
+    const auto onParchment = [&] { return Near(level.Colour(parchment), 0xEADFC4, 12); };
+    ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Window(56.0f, 128.0f)) && LookFor(onParchment, 2); }, 20))
+        << Stderr();
+    const auto dark = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
+    EXPECT_TRUE(WaitUntil([&] { return CountPixels(300.0f, 300.0f, 724.0f, 452.0f, dark) > 200; }));
+    ASSERT_TRUE(std::system(("xdotool key --window " + level.id + " Escape").c_str()) == 0);
+    EXPECT_TRUE(WaitUntil([&] { return !onParchment(); }));
+    Quit();
+}
 
 // The pendulum swings; the dial turned round and let go slides the case's door aside, showing
 // the weight; the weight let go beside the hook glides back, on the hook it hangs there. The
@@ -4197,23 +4240,23 @@ TEST_F(ClockRoomProgram, TheTurnedDialOpensTheCaseAndTheWeightHangsOnItsHook)
     const uint32_t kDoor = 0x7A5030, kWeight = 0xB8C0C8, kCase = 0x4A2E18, kWall = 0x2A3442, kDrawer = 0x8A6A40,
                    kRail = 0x1A1A1A, kPendulum = 0xD8B45A, kStairs = 0x6A5A48;
     // The pendulum swings out to either side of its rest.
-    EXPECT_TRUE(WaitUntil([&] { return Shows(level.Window(200.0f, 430.0f), kPendulum); }));
-    EXPECT_TRUE(WaitUntil([&] { return Shows(level.Window(260.0f, 430.0f), kPendulum); }));
+    EXPECT_TRUE(WaitUntil([&] { return Shows(level.Window(350.0f, 430.0f), kPendulum); }));
+    EXPECT_TRUE(WaitUntil([&] { return Shows(level.Window(410.0f, 430.0f), kPendulum); }));
 
     // The dial turned a half round about its centre and let go: the door slides aside.
     const WindowPoint weight = level.Centre("weight");
     ASSERT_TRUE(Shows(weight, kDoor));
     const auto around = [&](float degrees) {
         const float a = degrees * 3.14159265f / 180.0f;
-        return level.Window(230.0f + 45.0f * std::cos(a), 210.0f + 45.0f * std::sin(a));
+        return level.Window(380.0f + 45.0f * std::cos(a), 210.0f + 45.0f * std::sin(a));
     };
     ASSERT_TRUE(Drag(around(0.0f), {around(45.0f), around(90.0f), around(135.0f), around(180.0f)}));
     ASSERT_TRUE(WaitUntil([&] { return Shows(weight, kWeight); })) << std::hex << level.Colour(weight);
-    EXPECT_TRUE(WaitUntil([&] { return Shows(level.Window(480.0f, 560.0f), kDoor); }));
+    EXPECT_TRUE(WaitUntil([&] { return Shows(level.Window(160.0f, 560.0f), kDoor); }));
 
     // Beside the hook the weight glides back; on it, it hangs there and leaves the case.
     const WindowPoint hook = level.Centre("hook"), hung = level.Centre("weight_hung");
-    const WindowPoint beside = level.Window(520.0f, 300.0f);
+    const WindowPoint beside = level.Window(560.0f, 420.0f);
     ASSERT_TRUE(Drag(weight, {beside}));
     EXPECT_TRUE(WaitUntil([&] { return Shows(weight, kWeight) && Shows(beside, kWall); }));
     EXPECT_FALSE(Shows(hung, kWeight));
@@ -4224,12 +4267,12 @@ TEST_F(ClockRoomProgram, TheTurnedDialOpensTheCaseAndTheWeightHangsOnItsHook)
     // The drawer held and moved along its rail follows the pointer; a move that leaves the rail
     // is not followed; let go, it is back in its place. (Read beside the pointer, where the
     // game's cursor does not cover it.)
-    const WindowPoint drawer = level.Centre("drawer"), along = level.Window(800.0f, 630.0f);
-    const WindowPoint beforeAlong = level.Window(765.0f, 612.0f), home = level.Window(615.0f, 612.0f);
+    const WindowPoint drawer = level.Centre("drawer"), along = level.Window(780.0f, 610.0f);
+    const WindowPoint beforeAlong = level.Window(745.0f, 592.0f), home = level.Window(595.0f, 592.0f);
     ASSERT_TRUE(Press(drawer) && Move(drawer, {along}));
     EXPECT_TRUE(WaitUntil([&] { return Shows(beforeAlong, kDrawer) && Shows(home, kRail); }))
         << std::hex << level.Colour(beforeAlong) << " " << level.Colour(home);
-    ASSERT_TRUE(Move(along, {level.Window(1012.0f, 630.0f)}, 1));
+    ASSERT_TRUE(Move(along, {level.Window(1000.0f, 610.0f)}, 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(Shows(beforeAlong, kDrawer));
     ASSERT_TRUE(Release());

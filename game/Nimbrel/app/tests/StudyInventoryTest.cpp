@@ -153,6 +153,8 @@ TEST_F(StudyInventory, TheKeyOpensTheDrawerAndTheMoneyBoxTakesTheThreeCoins)
     ASSERT_EQ(bar->FindPlace(key), 0);
     ASSERT_EQ(bar->FindPlace(coin), 1);
     EXPECT_EQ(CountText(1), "3 x ");
+    // The count says how many; the coins' own picture, the hall's gold coin, says of what.
+    EXPECT_EQ(Pixel(Centre(bar, "coin")), 0xE0B030u);
     const Point keyHome = Centre(bar, "key");
     const uint32_t keyColour = Pixel(keyHome);
     EXPECT_EQ(keyColour, 0xE0C040u);
