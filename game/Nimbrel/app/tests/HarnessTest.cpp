@@ -2670,9 +2670,9 @@ TEST_F(GameFolder, TheFrenchCreditsStandCentredLineByLine)
         ++lines;
     }
     EXPECT_GT(lines, 10u);
-    // The long line of the pictures is there, in two lines.
-    EXPECT_NE(shown.find(u"Dessinées par recettes"), std::u16string::npos) << UtilsString_ToUtf8(shown.c_str());
-    EXPECT_EQ(shown.find(u"Dessinées par recettes à la construction\n"), std::u16string::npos);
+    // The long line of the programming is there, in two lines.
+    EXPECT_NE(shown.find(u"L'équipe de Nimbrel, avec"), std::u16string::npos) << UtilsString_ToUtf8(shown.c_str());
+    EXPECT_EQ(shown.find(u"L'équipe de Nimbrel, avec le moteur Vornel\n"), std::u16string::npos);
     EXPECT_EQ(game.Stop(), 0);
     EXPECT_EQ(boxes, "");
 }
