@@ -2540,7 +2540,7 @@ TEST_F(GameFolder, TheTitlesOptionsShowTheCreditsAndChangeTheLanguage)
     // Each line centred (padded in front), "|" breaking a line as a NUL does.
     EXPECT_NE(text.find(u" NIMBREL\n"), std::u16string::npos) << UtilsString_ToUtf8(text.c_str());
     EXPECT_NE(text.find(french ? u" Une aventure" : u" A seek-and-find adventure\n"), std::u16string::npos);
-    EXPECT_NE(text.find(u" Vornel\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u" DejaVu Sans\n"), std::u16string::npos);
     // The extra credits stand apart, an empty line between them and the credits before and
     // the identification block after (a centred empty line may be padded).
     const auto emptyLine = [&](size_t at, int step) {
