@@ -2540,7 +2540,7 @@ TEST_F(GameFolder, TheTitlesOptionsShowTheCreditsAndChangeTheLanguage)
     // Each line centred (padded in front), "|" breaking a line as a NUL does.
     EXPECT_NE(text.find(u" NIMBREL\n"), std::u16string::npos) << UtilsString_ToUtf8(text.c_str());
     EXPECT_NE(text.find(french ? u" Une aventure" : u" A seek-and-find adventure\n"), std::u16string::npos);
-    EXPECT_NE(text.find(u" Vornel\n"), std::u16string::npos);
+    EXPECT_NE(text.find(u" DejaVu Sans\n"), std::u16string::npos);
     // The extra credits stand apart, an empty line between them and the credits before and
     // the identification block after (a centred empty line may be padded).
     const auto emptyLine = [&](size_t at, int step) {
@@ -2670,9 +2670,9 @@ TEST_F(GameFolder, TheFrenchCreditsStandCentredLineByLine)
         ++lines;
     }
     EXPECT_GT(lines, 10u);
-    // The long line of the pictures is there, in two lines.
-    EXPECT_NE(shown.find(u"Dessinées par recettes"), std::u16string::npos) << UtilsString_ToUtf8(shown.c_str());
-    EXPECT_EQ(shown.find(u"Dessinées par recettes à la construction\n"), std::u16string::npos);
+    // The long line of the programming is there, in two lines.
+    EXPECT_NE(shown.find(u"L'équipe de Nimbrel, avec"), std::u16string::npos) << UtilsString_ToUtf8(shown.c_str());
+    EXPECT_EQ(shown.find(u"L'équipe de Nimbrel, avec le moteur Vornel\n"), std::u16string::npos);
     EXPECT_EQ(game.Stop(), 0);
     EXPECT_EQ(boxes, "");
 }
@@ -2889,6 +2889,94 @@ TEST_F(GameFolder, TheTitleStopsTheProfilesClock)
     const double atTitle = clock();
     ASSERT_TRUE(game.Step(60));
     EXPECT_EQ(clock(), atTitle);
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
+// Escaped through the splashes as a player does, the title takes the one click on its play text
+// made as soon as it is drawn with nothing fading over it: the name entry of a first start
+// opens.
+TEST_F(GameFolder, OneClickOnPlayAsSoonAsTheTitleIsDrawnIsTaken)
+{
+    NimbrelHarness game;
+    game.PlaySplash(true);
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    CTransitions* transitions = game.World()->GetTransitions();
+    ASSERT_NE(transitions, nullptr);
+    CObjectsInterfaceMenu* menu = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * kPatience);
+    for (int escapes = 0; !menu && std::chrono::steady_clock::now() < deadline;) {
+        if (escapes < 2 && game.State() == kGameStateSplash) {
+            game.PostKey(VK_ESCAPE);
+            ++escapes;
+        }
+        ASSERT_TRUE(game.Step());
+        CObjectsInterfaceMenu* title = PlayedTitle(game);
+        if (title && transitions->IsFadeValueZero())
+            menu = title;
+    }
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->GetPage(), uint32_t(kMenuMain));
+    float at[3];
+    menu->ProjectElementToScreen(at, menu->GetItemRecord(uint32_t(menu->GetRole(kMenuTextPlay))));
+    game.PostClick(int32_t(at[0]), int32_t(at[1]));
+    for (int frame = 0; frame < 10 && menu->GetPage() == kMenuMain; ++frame)
+        ASSERT_TRUE(game.Step());
+    EXPECT_EQ(menu->GetPage(), uint32_t(kMenuProfileName));
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
+// The sliding blocks end the game: their banner, which says that the game is finished, stands
+// whole for seconds before the title returns.
+TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)
+{
+    WriteDeveloperFile(1);
+    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
+    options.commandLine.level = "sliding";
+    options.commandLine.chapter = 1;
+    NimbrelHarness game(options);
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    CTransitions* transitions = game.World()->GetTransitions();
+    // The objects manager comes with the world load.
+    const auto objects = [&] { return game.World()->GetObjectsManager(); };
+    const auto played = [&]() -> CObjectsBase* {
+        if (game.State() != kGameStatePlaying || (transitions && !transitions->IsFadeValueZero()) || !objects())
+            return nullptr;
+        return objects()->GetCurrentObject();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60 * kPatience);
+    CObjectsBase* sliding = nullptr;
+    while (!sliding && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(game.Step());
+        CObjectsBase* current = played();
+        if (current && current->GetName() && std::strcmp(current->GetName(), "sliding") == 0)
+            sliding = current;
+    }
+    ASSERT_NE(sliding, nullptr);
+    const int32_t done = sliding->FindElementByName("done");
+    ASSERT_GE(done, 0);
+    // Skipped (the developer key) once its script waits for the board's end, again every few
+    // seconds until the banner shows; then the banner's whole time is counted until the title.
+    double shown = 0.0;
+    auto skip = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool title = false;
+    while (!title && std::chrono::steady_clock::now() < deadline) {
+        const ElementRecord* banner = sliding->GetItemRecord(uint32_t(done));
+        const bool whole = !(banner->flags & kElementHidden) && banner->alpha >= 0.99f;
+        if (shown == 0.0 && !whole && std::chrono::steady_clock::now() >= skip) {
+            game.PostKey(VK_F1 + 3);
+            skip = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        }
+        ASSERT_TRUE(game.Step());
+        if (whole && objects()->GetCurrentObject() == sliding)
+            shown += game.World()->GetWorldData()->frameTime;
+        const CObjectsBase* current = played();
+        title = current && current->GetTypeCode() == kObjectKindMenu;
+    }
+    ASSERT_TRUE(title);
+    // Frame-step units: thirty a second.
+    EXPECT_GE(shown, 2.0 * 30.0);
     EXPECT_EQ(game.Stop(), 0);
     EXPECT_EQ(boxes, "");
 }
