@@ -1720,15 +1720,25 @@ TEST_F(HallProgram, AFindScoresAGreenPlusOneOverTheItem)
     Quit();
 }
 
-// A find throws pale yellow stars from the item.
+// A find throws pale yellow stars from the item. They live less than a second: on a busy
+// machine the looks may fall before and after them, and the found item takes no second click,
+// so a find whose stars were missed (its item gone) hands over to the next item's find.
 TEST_F(HallProgram, AFindThrowsStarsFromTheItem)
 {
     StartNewPlayer();
     if (HasFatalFailure())
         return;
-    const WindowPoint book = hall.Centre("book");
-    const int before = hall.StarPixels(book, 40);
-    EXPECT_TRUE(ClickUntil(book, [&] { return hall.StarPixels(book, 40) > before + 40; })) << before;
+    bool seen = false;
+    for (const char* item : {"book", "candle", "apple", "quill"}) {
+        SCOPED_TRACE(item);
+        const WindowPoint p = hall.Centre(item);
+        const int before = hall.StarPixels(p, 40);
+        const auto stars = [&] { return hall.StarPixels(p, 40) > before + 40; };
+        ASSERT_TRUE(ClickUntil(p, [&] { return (seen = stars()) || hall.Gone(item); })) << before;
+        if (seen || (seen = LookFor(stars, 1)))
+            break;
+    }
+    EXPECT_TRUE(seen);
     Quit();
 }
 

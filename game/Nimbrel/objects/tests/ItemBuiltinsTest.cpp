@@ -265,6 +265,32 @@ TEST_F(ItemBuiltinsTest, ClickFunctionsRunPerClickUntilTheElementGoes)
     EXPECT_EQ(Live(), 1u);
 }
 
+// A callback whose run fails (here a division by zero) stays armed: each later click, message
+// or event runs it again from its beginning.
+TEST_F(ItemBuiltinsTest, AFailingCallbackRunsAgainOnTheNextCall)
+{
+    world.Build("var clicks = 0; var got = 0; var shows = 0; var n = 0;\n"
+                "function onFind(item) { clicks++; var t = 1 / n; }\n"
+                "function OnReceiveMessage(text, w, l) { got++; var t = 1 / n; }\n"
+                "function OnShow() { shows++; var t = 1 / n; }\n"
+                "function setup() { onItemsClickFunction(\"key\", \"onFind\"); }\n");
+    ASSERT_EQ(world.hall->LoadScript(0, 0), kStatusOk);
+    world.hall->SetWanted(1);
+    world.hall->GetScript()->SetEventMask(0x0FFFFFFFu);
+    ASSERT_EQ(CBuiltinWorld::Call(world.hall.get(), "setup"), kStatusOk);
+    for (int i = 0; i < 3; ++i) {
+        world.hall->GetElementClickList(0)->BurnAll(kCommandEventClick, 0, 0, 0);
+        ASSERT_EQ(world.hall->PostMessage(UtilsString_DupA("ping"), 1, 2), kStatusOk);
+        world.hall->DispatchMessages();
+        EXPECT_TRUE(Failed(world.hall->FireScriptEvent(kEventShow)));
+        world.Pump();
+    }
+    EXPECT_EQ(CBuiltinWorld::Global(world.hall.get(), "clicks"), 3u);
+    EXPECT_EQ(CBuiltinWorld::Global(world.hall.get(), "got"), 3u);
+    EXPECT_EQ(CBuiltinWorld::Global(world.hall.get(), "shows"), 3u);
+    EXPECT_EQ(ListCount(world.hall->GetElementClickList(0)), 1u);
+}
+
 TEST_F(ItemBuiltinsTest, ClickableAndLoadAddsTheTargetsLevelHandleOnce)
 {
     world.Build("");

@@ -187,6 +187,16 @@ Status SetArguments(ScriptVM* vm, ScriptModule* module, ScriptFunction* function
     return kScriptOk;
 }
 
+// Ends a call and everything it was running, with the scope record that carried the global
+// stack for it.
+void EndFailedCall(ScriptVM* vm, ScriptModule* module, ScriptActivation* call)
+{
+    ScriptActivation* parent = call->parent;
+    ScriptEndChain(vm, module, call);
+    if (parent && parent->scope && parent->stack && !parent->child)
+        ScriptEndActivation(vm, module, parent);
+}
+
 } // namespace
 
 Status ScriptModule_Run(ScriptVM* vm, ScriptModule* module, const char* name, bool reuse, uint32_t hostWord,
@@ -236,5 +246,18 @@ Status ScriptModule_Run(ScriptVM* vm, ScriptModule* module, const char* name, bo
     if (resumeValue != kScriptNoResume)
         ScriptModule_SetReturnLong(vm, module, leaf, resumeValue);
     RunFrame frame{call, withArguments ? arguments : nullptr, argumentCode, result};
-    return Drive(vm, module, leaf, frame);
+    const uint32_t moduleId = module->id;
+    const uint64_t serial = module->serial;
+    const uint32_t callIndex = call->index;
+    const uint64_t generation = call->generation;
+    const Status status = Drive(vm, module, leaf, frame);
+    if (status >= 0 || status == kScriptWait || status == kScriptCallerStopped)
+        return status;
+    // A failed call cannot be continued: kept, its activations would make every later run that
+    // reuses it start where it failed, or be refused as still running. It ends here, unless what
+    // failed already stopped or restarted it.
+    if (ScriptModuleIsLive(vm, moduleId, serial) && callIndex < module->activations.size() &&
+        module->activations[callIndex].get() == call && call->generation == generation && call->stack)
+        EndFailedCall(vm, module, call);
+    return status;
 }

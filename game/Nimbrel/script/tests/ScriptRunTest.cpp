@@ -259,6 +259,48 @@ TEST_F(ScriptRun, ABuiltinFailureEndsTheRunWithItsStatus)
     EXPECT_EQ(GlobalLong("after"), 0u);
 }
 
+// A failed call is over: the host reuses the run of a click callback or a message handler for
+// every later call, and each must run the function from its beginning again.
+TEST_F(ScriptRun, ACallThatFailedRunsAgainFromItsBeginningWhenReused)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        bool waitsFirst; // the failure comes after a resume
+    };
+    const Case cases[] = {
+        {"a builtin fails", "var runs = 0; var n = 1; var after = 0;\r\n"
+                            "function f() { runs++; probe(\"x\"); after++; }", false},
+        {"a division by zero", "var runs = 0; var n = 0; var after = 0;\r\n"
+                               "function f() { runs++; var t = 1 / n; after++; }", false},
+        {"a builtin fails after a wait", "var runs = 0; var n = 1; var after = 0;\r\n"
+                                         "function f() { runs++; hold(\"h\"); probe(\"x\"); after++; }", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Compile(c.source);
+        bool fail = true;
+        probeAction = [&fail](ScriptActivation*, ScriptBuiltinResult*) -> Status {
+            return fail ? kScriptFailed : kScriptBuiltinResult;
+        };
+        if (c.waitsFirst)
+            ASSERT_EQ(Call("f", true), kScriptWait);
+        EXPECT_LT(Call("f", true, c.waitsFirst ? 1u : kScriptNoResume), 0);
+        EXPECT_EQ(LiveActivations(), 0u);
+        EXPECT_EQ(GlobalLong("after"), 0u);
+
+        fail = false;
+        ASSERT_EQ(ScriptModule_SetLong(vm, module, "n", 1, false), kScriptOk);
+        if (c.waitsFirst)
+            ASSERT_EQ(Call("f", true), kScriptWait) << TestLastError(vm);
+        EXPECT_EQ(Call("f", true, c.waitsFirst ? 1u : kScriptNoResume), kScriptOk) << TestLastError(vm);
+        EXPECT_EQ(GlobalLong("runs"), 2u);
+        EXPECT_EQ(GlobalLong("after"), 1u);
+        probes.clear();
+        holds.clear();
+    }
+}
+
 // A builtin that restarts its own object stops every activation of the module: the run must
 // say so (instead of claiming that the call finished), and nothing of it may be touched after.
 TEST_F(ScriptRun, ARestartInsideABuiltinIsPassedUpToTheHost)

@@ -11,6 +11,7 @@
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CScriptManager.h"
 #include "NimbrelWorld/ScriptCommonBuiltins.h"
+#include "VornelUtils/UtilsLog.h"
 #include "VornelUtils/UtilsMemory.h"
 #include "VornelUtils/UtilsString.h"
 #include "VornelUtils/UtilsTimer.h"
@@ -250,6 +251,12 @@ Status CScriptManager::CallEntry(ScriptContext* context, uint32_t index, uint8_t
     keep = keep || entry->persistent;
     ++context->calls;
     const Status status = context->script->Call(name.c_str(), reuse, index, arguments, argumentCode, resumeValue);
+    // A handler written with another number of parameters than the game passes never runs; the
+    // script itself cannot tell.
+    if (status == kScriptArgumentCount)
+        Log(m_pWorldData ? m_pWorldData->logPath : nullptr, 1,
+            u"# CScriptManager::CallFunction failed! invalid parameters count in \"%S\" (%u given)\n", name.c_str(),
+            ScriptArgumentCount(argumentCode) - 1);
     keep = keep || status == kStatusWait || (stoppedKeeps && status == kScriptCallerStopped);
     // Only the entry this call ran: the call may have restarted its own object meanwhile.
     if (!EndCall(context) && !keep && index < context->handlers.size() && context->handlers[index] &&

@@ -3,11 +3,20 @@
 // results) and the common builtins.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
+#include <unistd.h>
+
+#include "NimbrelScript/ScriptStatus.h"
 #include "NimbrelScript/ScriptValue.h"
 #include "NimbrelWorld/GameData.h"
 #include "ScriptWorld.h"
+#include "VornelUtils/UtilsString.h"
+#include "VornelUtils/WorldData.h"
 
 namespace {
 
@@ -306,6 +315,25 @@ TEST_F(ScriptManagerTest, RunningEventsAndTheMaskOfAResumedHandler)
     EXPECT_EQ(script->GetEventMask(), 0u);
     EXPECT_FALSE(scripts->IsRunningEvent(script, 2));
     EXPECT_FALSE(scripts->IsRunningEvent(script, kScriptEventCount));
+}
+
+// A handler written with another number of parameters than the game passes (a message's
+// three) is refused without running; the log names it.
+TEST_F(ScriptManagerTest, ACallWithTheWrongArgumentCountIsLoggedWithTheFunctionsName)
+{
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("nimbrel_script_count_" + std::to_string(getpid()) + ".log");
+    std::filesystem::remove(log);
+    WorldData* w = world.GetWorldData();
+    UtilsString_Copy(w->logPath, kWorldTextSize, UtilsString_FromUtf8(log.string().c_str()).c_str());
+    uintptr_t message[4] = {0, reinterpret_cast<uintptr_t>("open"), 1, 2};
+    EXPECT_EQ(scripts->CallFunction(script, "OnShow", 1, message, 0x40001141u, kScriptNoResume), kScriptArgumentCount);
+    w->logPath[0] = 0;
+    EXPECT_EQ(GlobalLong(script, "steps"), 0u);
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("invalid parameters count in \"OnShow\" (3 given)"), std::string::npos) << text;
+    std::filesystem::remove(log);
 }
 
 TEST_F(ScriptManagerTest, CommonBuiltins)

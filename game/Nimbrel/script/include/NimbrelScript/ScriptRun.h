@@ -41,7 +41,8 @@ Status ScriptExecuteBlock(ScriptVM* vm, ScriptModule* module, ScriptActivation* 
 // error text). A missing function reports "the specified function is missing: \"%S\"" and
 // fails with kScriptFailed before anything runs; so does a run that would continue a call
 // while a builtin of that same call is still running ("the specified function is already
-// running: \"%S\"").
+// running: \"%S\""). A call that fails ends there: nothing of it is kept, so a later run with
+// `reuse` starts the function from its beginning.
 //
 // `result` (optional) receives a copy of the function's result slot when the function
 // finishes (UNKNOWN when it returned nothing); the caller clears it with ScriptValue_Clear.
