@@ -7,10 +7,60 @@
 
 #include "PlatformSdl.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 constexpr const char* kWindowDataKey = "PlatformWindow";
 constexpr int32_t kMaxWindowSize = 16384;
+
+// A window manager names itself on the root window of its display.
+bool HasWindowManager(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return named;
+}
+
+// SDL's desktop full screen is a request to the window manager: on a bare X server (a kiosk)
+// nobody answers it, and the window keeps its size while SDL reports the display's, so the
+// picture is cropped and the pointer lands off. There the window is laid over its display, or
+// back on its windowed place, by hand.
+void PlaceWithoutWindowManager(SDL_Window* sdl)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    Display* display = info.info.x11.display;
+    if (!display || HasWindowManager(display))
+        return;
+    SDL_Rect place{};
+    if (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) {
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdl), &place) != 0)
+            return;
+    } else {
+        SDL_GetWindowPosition(sdl, &place.x, &place.y);
+        SDL_GetWindowSize(sdl, &place.w, &place.h);
+    }
+    if (place.w <= 0 || place.h <= 0)
+        return;
+    XMoveResizeWindow(display, info.info.x11.window, place.x, place.y, unsigned(place.w), unsigned(place.h));
+    XRaiseWindow(display, info.info.x11.window);
+    XFlush(display);
+}
 
 }  // namespace
 
@@ -75,6 +125,8 @@ PlatformWindow* Platform_CreateWindow(const PlatformWindowDesc& desc)
         delete window;
         return nullptr;
     }
+    if (desc.fullScreen)
+        PlaceWithoutWindowManager(window->sdl);
     window->openGL = desc.openGL;
     SDL_SetWindowData(window->sdl, kWindowDataKey, window);
     PlatformSdl::AddWindow(window);
@@ -230,6 +282,7 @@ bool Platform_SetWindowFullScreen(PlatformWindow* window, bool fullScreen)
         PlatformSdl::SetError("the full-screen mode cannot be changed");
         return false;
     }
+    PlaceWithoutWindowManager(sdl);
     return true;
 }
 

@@ -8,11 +8,18 @@
 
 namespace {
 
-// One connection a display for the test program's life: the shard's own, and the displays of
-// other sizes that some tests start. Never closed: the process ends with them.
-Display* TestDisplay()
+// One connection a display: the shard's own, kept for the test program's life, and the displays
+// of other sizes that some tests start, closed before their server goes (a later server may take
+// the same number, and a request on the dead connection ends the whole test program).
+std::map<std::string, Display*>& Displays()
 {
     static std::map<std::string, Display*> displays;
+    return displays;
+}
+
+Display* TestDisplay()
+{
+    std::map<std::string, Display*>& displays = Displays();
     const char* name = std::getenv("DISPLAY");
     Display*& display = displays[name ? name : ""];
     if (!display)
@@ -106,4 +113,15 @@ std::vector<int64_t> WindowColours(const std::string& id, const std::vector<Wind
     }
     XDestroyImage(image);
     return found;
+}
+
+void CloseWindowPictures()
+{
+    const char* name = std::getenv("DISPLAY");
+    const auto found = Displays().find(name ? name : "");
+    if (found == Displays().end())
+        return;
+    if (found->second)
+        XCloseDisplay(found->second);
+    Displays().erase(found);
 }

@@ -24,3 +24,7 @@ RootPicture ReadWindowPicture(const std::string& id);
 // The window's colours at the points, from one capture, 0xRRGGBB; -1 for a point outside it or
 // when the window cannot be read.
 std::vector<int64_t> WindowColours(const std::string& id, const std::vector<WindowPoint>& points);
+
+// Closes this process's connection to the display named by DISPLAY, if it has one: a test that
+// ends an X server of its own calls it first.
+void CloseWindowPictures();

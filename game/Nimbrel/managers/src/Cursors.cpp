@@ -156,6 +156,10 @@ void CCursors::Update()
             m_elapsed = 0.0f;
         }
     }
+    // A move on the window's edge never reaches the record, so (0, 0) is no pointer's place yet:
+    // a window the pointer has not entered shows no cursor in its corner.
+    if (w->mouseX != 0.0f || w->mouseY != 0.0f)
+        m_pointerKnown = true;
     if (!m_pObject)
         return;
     float x = 0.0f, y = 0.0f;
@@ -172,7 +176,7 @@ void CCursors::Render()
         m_current = uint32_t(m_requested);
         m_frame = m_pTable[m_current].startCell;
     }
-    if (m_pObject)
+    if (m_pObject && m_pointerKnown)
         m_pObject->DrawEx(m_frame);
     m_requested = -1;
 }

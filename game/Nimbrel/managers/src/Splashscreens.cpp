@@ -340,6 +340,20 @@ Status CSplashscreens::LayoutFromName(const char16_t* name)
     return Failed(Layout(float(width), float(height))) ? kStatusFailed : kStatusOk;
 }
 
+Status CSplashscreens::Reload()
+{
+    // The first start's window becomes full screen while the first entry shows: laid out for the
+    // window it was loaded in, that entry would keep its old place and size on the new screen.
+    if (m_bDone || m_nEntryKind == kSplashNothing)
+        return kStatusOk;
+    const char16_t* name = m_nEntryKind == kSplashStarredVideo || m_nEntryKind == kSplashVideo
+                               ? (m_pVideo ? m_pVideo->GetName() : nullptr)
+                               : (m_pTexture ? m_pTexture->GetName() : nullptr);
+    if (name)
+        LayoutFromName(name);
+    return kStatusOk;
+}
+
 Status CSplashscreens::LoadImage(const char16_t* path, uint8_t asGiven)
 {
     return LoadPicture(path, asGiven, TextureSource());

@@ -199,10 +199,13 @@ TEST_F(OverlaysTest, OneColumnCellsSpanTheSheetsWidth)
     }
 }
 
-// Drawn at the pointer less the hot spot, the cell of the current frame.
+// Drawn at the pointer less the hot spot, the cell of the current frame; nowhere before the
+// pointer has a place (a window it has not entered yet).
 TEST_F(OverlaysTest, TheCursorDrawsItsCellAtThePointer)
 {
     CCursors* cursors = Cursors(kTwoCursors);
+    cursors->Update();
+    EXPECT_TRUE(Near(Drawn([&] { cursors->Render(); }, 5, 5), {0x20, 0x40, 0x60, 255})) << "in the corner at start";
     Data()->mouseX = 120.0f;
     Data()->mouseY = 80.0f;
     cursors->Update();

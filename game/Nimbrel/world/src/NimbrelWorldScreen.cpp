@@ -47,6 +47,13 @@ bool CNimbrelWorld::ComputeScreenScale(uint16_t width, uint16_t height, float di
     s.heightRatio = h / s.referenceHeight;
     const float mean = (s.widthRatio + s.heightRatio) * 0.5f;
     s.baseTextScale = s.widthRatio < mean ? s.widthRatio : mean;
+    // A window wider than the reference's shape shows the interfaces whole at its height: their
+    // texts follow them, or they outgrow their bands and parchments.
+    if (h * s.referenceWidth < w * s.referenceHeight) {
+        float fit[4];
+        ComputeScreenFit(width, height, s.referenceWidth, s.referenceHeight, 0, 1, fit, nullptr, nullptr);
+        s.baseTextScale = std::min({s.baseTextScale, fit[2], s.heightRatio});
+    }
     s.textScale = s.baseTextScale;
     if (diagonal != 0.0f && diagonal < s.referenceDiagonal && w <= kSmallScreenWidth && h <= kSmallScreenHeight) {
         s.textScale += (1.0f - s.baseTextScale) * s.specialTextRatio;

@@ -57,6 +57,30 @@ TEST(ScreenFit, ScreenScaleTable)
     }
 }
 
+// The texts are drawn at the interfaces' scale on every window wider than the reference's
+// shape, smaller than the reference or not: on the window's pixels a text's scale is the
+// whole reference screen's scale at the window's height. Other shapes keep the mean rule.
+TEST(ScreenFit, TextScaleOfAWideWindowIsTheInterfacesScale)
+{
+    struct Case {
+        uint16_t width, height;
+        float pixelScale;
+    } cases[] = {{1024, 576, 0.75f},          {800, 450, 450.0f / 768.0f}, {1024, 640, 640.0f / 768.0f},
+                 {1920, 1080, 1080.0f / 768.0f}, {1366, 768, 1.0f},          {800, 600, 0.78125f},
+                 {800, 768, 0.78125f},          {1024, 768, 1.0f}};
+    for (const Case& c : cases) {
+        RecordingWorld world;
+        world.ReadScreenSettings();
+        WorldData* w = world.GetWorldData();
+        w->realWidth = c.width;
+        w->realHeight = c.height;
+        ASSERT_EQ(world.Relayout(), kStatusOk);
+        const GameScreenScale& s = world.GetGameData()->screen;
+        EXPECT_NEAR(s.textScale * w->scaleY, c.pixelScale, 2e-3f) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(s.baseTextScale, s.textScale) << c.width << "x" << c.height;
+    }
+}
+
 TEST(ScreenFit, PowersOfTwoAndTextureLevel)
 {
     EXPECT_EQ(NextPowerOfTwo(1), 1u);

@@ -69,6 +69,8 @@ private:
     float m_elapsed = 0.0f;
     uint32_t m_current = 0;
     int32_t m_requested = -1;
+    // Until the pointer is first over the window its position is the record's start, (0, 0).
+    bool m_pointerKnown = false;
     uint32_t m_frame = 0;
     float m_size = 64.0f;
     uint32_t m_columns = 1;

@@ -68,6 +68,8 @@ public:
     Status Unload() override;
     // The entry, while there is one.
     void Render() override;
+    // After a change of window the entry shown is fitted again into the new virtual screen. 0.
+    Status Reload() override;
 
     // Fits a picture of that size (pixels) into the virtual screen. 0.
     Status Layout(float width, float height);
