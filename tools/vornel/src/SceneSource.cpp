@@ -544,10 +544,6 @@ bool CSceneReader::ElementOptions(Element& e, const std::vector<Token>& words, s
 {
     for (size_t i = first; i < words.size(); ++i) {
         const std::string& word = words[i].text;
-        // A picture that only decorates may run past the part of the screen every shape shows;
-        // the word tells its reader so, and leaves the built element as it is.
-        if (word == "decorative")
-            continue;
         const size_t equals = word.find('=');
         const ElementKey* key = FindElementKey(word.substr(0, equals));
         if (!key)
