@@ -283,6 +283,10 @@ const std::vector<ElementKey>& ElementKeys()
              return r.inactive == 0 ? std::string() : r.inactive == 1 ? std::string("1") : std::to_string(r.inactive);
          }},
         {"pickable", false, "1", ReadByteField(&ElementRecord::pickable), PrintNumber(&ElementRecord::pickable, uint8_t(1))},
+        // Only the sources' checks read it: nothing of it is built, so a dump never prints it.
+        {"decorative", false, "1",
+         [](Element& e, const std::string& v) { return v == "1" && (e.decorative = true); },
+         [](const ElementRecord&, const PrintContext&) { return std::string(); }},
         {"additive", false, "1", ReadByteField(&ElementRecord::additive), PrintNumber(&ElementRecord::additive, uint8_t(0))},
         // A picture that only decorates and may run past the part of the screen a wide window shows;
         // the element infos keep nothing of it.

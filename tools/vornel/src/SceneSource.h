@@ -8,7 +8,7 @@
 //   sound NAME
 //   zone NAME LEFT TOP RIGHT BOTTOM [word=N] [flag=N]
 //   position NAME X Y Z                 object positions; the first is the base point
-//   element NAME at=X,Y size=W,H [OPTION ...]
+//   element NAME at=X,Y size=W,H [OPTION ...]   (OPTION "decorative": read, never built)
 //     position NAME X Y Z | rotation NAME V | scale NAME V
 //     track NAME word=N flag=N range=SECONDS first=N last=N
 //     texture NAME                      the picture of the element's quad in the render model
@@ -54,6 +54,9 @@ struct SceneSource {
         std::string proxy, material, third, lock, zone, hit;
         float at[2] = {0.0f, 0.0f};
         bool offsetGiven = false, boundsGiven = false, slotGiven = false;
+        // A picture that only decorates and may run past the safe rectangle: a rule of the
+        // sources, not kept in the built file.
+        bool decorative = false;
         int line = 0;
     };
     uint8_t overlay = 0;

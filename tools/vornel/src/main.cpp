@@ -122,7 +122,7 @@ const CommandRow kCommands[] = {
      "  element NAME at=X,Y size=W,H [z=Z] [anchor=0..29] [zone=ZONE] [hit=ZONE] [proxy=ELEMENT]\n"
      "          [material=ELEMENT] [lock=ELEMENT] [inactive] [pickable=0] [additive]\n"
      "          [colour=#AARRGGBB] [ref=N] [textsize=N] [textrect=N] [passmask=N] [margin=F]\n"
-     "          [place=X,Y,Z] [pivot=X,Y]\n"
+     "          [place=X,Y,Z] [pivot=X,Y] [decorative]\n"
      "then, indented under the element:\n"
      "  position NAME X Y Z | rotation NAME V | scale NAME V\n"
      "  track NAME word=MODE flag=N range=SECONDS first=N last=N   (range 0: the keys' pace)\n"
@@ -135,7 +135,10 @@ const CommandRow kCommands[] = {
      "      [offset=X,Y]\n"
      "\"-\" names an unnamed position, rotation, scale or track. Draw slots follow the file\n"
      "order, the bounds the size about the centre, and the name index and marks are derived;\n"
-     "the raw keys override them. Duplicate names and unknown references are refused.\n"},
+     "the raw keys override them. Duplicate names and unknown references are refused.\n"
+     "decorative marks a picture that only decorates, which may run past the safe rectangle\n"
+     "(x 32-992, y 114-654) the sample's checks hold the other elements of a level to; it is\n"
+     "not built into the file.\n"},
     {"construct", CommandConstruct,
      "usage: vornel construct build DESC OUT\n"
      "       vornel construct dump FILE\n"

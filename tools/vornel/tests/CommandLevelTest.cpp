@@ -359,8 +359,8 @@ TEST_F(SlidingLevelCommand, TheSampleSlidingSolvesByTheDragsTheSearchConfirms)
     // The moves file drags the same pieces by the same cells, from the cells' centres.
     std::string drags;
     for (const SlidingDrag& d : kSampleDrags) {
-        const int x = 312 + 80 * int(d.column), y = 184 + 80 * int(d.row);
-        const int hx = x + 40 * d.columns, hy = y + 40 * d.rows, ex = x + 80 * d.columns, ey = y + 80 * d.rows;
+        const int x = 337 + 70 * int(d.column), y = 247 + 70 * int(d.row);
+        const int hx = x + 35 * d.columns, hy = y + 35 * d.rows, ex = x + 70 * d.columns, ey = y + 70 * d.rows;
         drags += "!press " + std::to_string(x) + " " + std::to_string(y) + "\n!move " + std::to_string(hx) + " " +
                  std::to_string(hy) + "\n!move " + std::to_string(ex) + " " + std::to_string(ey) + "\n!release " +
                  std::to_string(ex) + " " + std::to_string(ey) + "\n";

@@ -3182,7 +3182,8 @@ public:
     WindowPoint Cell(int column, int row) const
     {
         const SceneRect& maze = level.rects.at("maze");
-        return level.Window(maze.x + 80.0f * float(column) + 40.0f, maze.y + 80.0f * float(row) + 40.0f);
+        const float cell = maze.width / 7.0f;
+        return level.Window(maze.x + cell * (float(column) + 0.5f), maze.y + cell * (float(row) + 0.5f));
     }
     // "column,row" of the one cell the ball shows in, "-" for none or several.
     std::string Ball()

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@
 #include "NimbrelWorld/ObjectKindTable.h"
 #include "NimbrelWorld/PrefetchParams.h"
 #include "NimbrelWorld/ProfileManager.h"
+#include "Vornel3D/C3DObject.h"
+#include "Vornel3D/C3DTexture.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
 #include "VornelPlatform/PlatformMessage.h"
 #include "VornelUtils/UtilsString.h"
@@ -247,6 +250,74 @@ protected:
         const MonitorRecord* record = monitor ? monitor->GetRecord(hall->GetObjectNumber()) : nullptr;
         return record ? Readable(record->text) : "(none)";
     }
+    // The picture of the level's goal line, once it shows; empty while it does not. The goal
+    // and the banners lie inside the rows a screen of any shape shows (the safe rectangle of
+    // the reference screen), else `outside` names them.
+    std::string GoalShown(CObjectsBase* level)
+    {
+        ElementRecord* goal = Element(level, "goal");
+        for (const char* banner : {"goal", "solved", "done"}) {
+            ElementRecord* e = Element(level, banner);
+            if (e && !(e->flags & kElementHidden) && e->alpha > 0.0f && !InsideTheRowsShown(level, e))
+                outside += std::string(level->GetName()) + ":" + banner + " ";
+        }
+        if (!goal || (goal->flags & kElementHidden) || goal->alpha == 0.0f)
+            return "";
+        C3DTexture* texture = level->GetRenderModel()->GetTexture(uint32_t(level->FindElementByName("goal")), 0);
+        return texture && texture->GetName() ? UtilsString_ToUtf8(texture->GetName()) : "(none)";
+    }
+    bool InsideTheRowsShown(CObjectsBase* level, const ElementRecord* e) const
+    {
+        float at[3];
+        level->GetElementPosition(at, e);
+        return at[0] + e->bounds[0] >= 32.0f && at[1] + e->bounds[1] >= 114.0f && at[0] + e->bounds[2] <= 992.0f &&
+               at[1] + e->bounds[3] <= 654.0f;
+    }
+    // Chapter 2 from the level playing on: each puzzle skipped in turn (the mixture poured), to
+    // the sliding blocks, whose end is the game's, until the title shows again. Each level's goal
+    // picture is read into `goals` by the level's name.
+    bool PlayChapterTwo(std::map<std::string, std::string>& goals, bool& sliding)
+    {
+        CPopupManager* popups = game->World()->GetPopupManager();
+        // A level is skipped once it has shown for a second (its script waits for its events by
+        // then), and again every few seconds while it stays.
+        sliding = false;
+        const CObjectsBase* skipped = nullptr;
+        auto since = std::chrono::steady_clock::now();
+        return StepUntil([&] {
+            CObjectsBase* level = Settled();
+            if (!level)
+                return false;
+            if (level->GetTypeCode() == kObjectKindMenu)
+                return true;
+            sliding |= std::strcmp(level->GetName(), "sliding") == 0;
+            const std::string goal = GoalShown(level);
+            if (!goal.empty())
+                goals[level->GetName()] = goal;
+            const auto now = std::chrono::steady_clock::now();
+            if (popups->IsPopupOpen() || popups->IsObjectPopupOpen()) {
+                game->PostKey(VK_ESCAPE);
+            } else if (level != skipped) {
+                skipped = level;
+                since = now + std::chrono::seconds(1);
+            } else if (now >= since && std::strcmp(level->GetName(), "mixture") == 0) {
+                // The flasks are poured by the player's clicks, red, blue, then green: the developer
+                // skip leaves elements whose clicks a handler of the level's takes.
+                const char* const flasks[] = {"flask_red", "flask_blue", "flask_green"};
+                const uint32_t poured = Variable(level, "poured");
+                if (poured < 3) {
+                    const Point at = Centre(level, flasks[poured]);
+                    game->PostClick(at.x, at.y);
+                }
+                since = now + std::chrono::seconds(1);
+            } else if (now >= since) {
+                game->PostKey(VK_F1 + 3);
+                since = now + std::chrono::seconds(3);
+            }
+            return false;
+        }, 600);
+    }
+
     // Out of the level by the round button in its corner, to the title.
     bool ToTheTitle()
     {
@@ -259,6 +330,7 @@ protected:
     }
 
     std::unique_ptr<NimbrelHarness> game;
+    std::string outside;
 };
 
 TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle)
@@ -345,6 +417,11 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
 
     // The clock room: the dial turned a half round, the weight hung on its hook, the stairs.
     CObjectsBase* room = Objects()->GetCurrentObject();
+    if (Element(room, "goal")) {
+        std::string goal;
+        ASSERT_TRUE(StepUntil([&] { return !(goal = GoalShown(room)).empty(); }));
+        EXPECT_EQ(goal, "textures/clock_room/goal.png");
+    }
     const Point dial = Centre(room, "dial");
     const auto around = [&](float degrees) {
         const Point radius = Window(45.0f, 0.0f);
@@ -366,41 +443,15 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
     // sliding blocks, whose end is the game's: the title shows again.
     CObjectsBase* card = Objects()->GetCurrentObject();
     ASSERT_TRUE(ClickUntil(Centre(card, "card"), [&] { return !Plays("puzzles"); }));
-    // A level is skipped once it has shown for a second (its script waits for its events by
-    // then), and again every few seconds while it stays.
+    std::map<std::string, std::string> goals;
     bool sliding = false;
-    const CObjectsBase* skipped = nullptr;
-    auto since = std::chrono::steady_clock::now();
-    ASSERT_TRUE(StepUntil([&] {
-        CObjectsBase* level = Settled();
-        if (!level)
-            return false;
-        if (level->GetTypeCode() == kObjectKindMenu)
-            return true;
-        sliding |= std::strcmp(level->GetName(), "sliding") == 0;
-        const auto now = std::chrono::steady_clock::now();
-        if (popups->IsPopupOpen() || popups->IsObjectPopupOpen()) {
-            game->PostKey(VK_ESCAPE);
-        } else if (level != skipped) {
-            skipped = level;
-            since = now + std::chrono::seconds(1);
-        } else if (now >= since && std::strcmp(level->GetName(), "mixture") == 0) {
-            // The flasks are poured by the player's clicks, red, blue, then green: the developer
-            // skip leaves elements whose clicks a handler of the level's takes.
-            const char* const flasks[] = {"flask_red", "flask_blue", "flask_green"};
-            const uint32_t poured = Variable(level, "poured");
-            if (poured < 3) {
-                const Point at = Centre(level, flasks[poured]);
-                game->PostClick(at.x, at.y);
-            }
-            since = now + std::chrono::seconds(1);
-        } else if (now >= since) {
-            game->PostKey(VK_F1 + 3);
-            since = now + std::chrono::seconds(3);
-        }
-        return false;
-    }, 600)) << "stays at " << (Settled() ? Settled()->GetName() : "no level");
+    ASSERT_TRUE(PlayChapterTwo(goals, sliding)) << "stays at " << (Settled() ? Settled()->GetName() : "no level");
     EXPECT_TRUE(sliding);
+    // Every puzzle says its goal on its screen, in the player's language.
+    for (const char* level : {"circles", "mixture", "wheelstack", "switch", "tubing", "wheels", "jigsaw", "puzzle",
+                              "labyrinth", "blackjack", "match3", "sliding"})
+        EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.png") << level;
+    EXPECT_EQ(outside, "");
     CObjectsInterfaceMenu* title = Title();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetPage(), uint32_t(kMenuMain));
@@ -476,6 +527,37 @@ TEST_F(WholeGame, TheScoreStaysAcrossContinues)
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
     EXPECT_EQ(boxes, "");
+}
+
+// A French player reads every puzzle's goal in French: the chapter started at its title card,
+// each puzzle skipped in turn, only the goal lines read.
+TEST_F(WholeGame, EveryPuzzleSaysItsGoalInFrench)
+{
+    uint8_t flags[kPrefetchFileSize];
+    WritePrefetchParams(PrefetchFlags{1, 1, 0}, flags);
+    std::ofstream(data + "/prefetch.params", std::ios::binary).write(reinterpret_cast<char*>(flags), sizeof flags);
+    const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : variables)
+        TestSystem_SetEnv(name, "fr_FR.UTF-8");
+    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
+    const char* const argv[] = {"nimbrel", "--level", "puzzles", "--chapter", "2"};
+    options.commandLine = ParseCommandLine(5, argv);
+    game = std::make_unique<NimbrelHarness>(options);
+    const int started = game->Start();
+    for (const char* name : variables)
+        TestSystem_SetEnv(name, nullptr);
+    ASSERT_EQ(started, 0) << boxes;
+    ASSERT_TRUE(StepUntil([&] { return Plays("puzzles"); }));
+    ASSERT_TRUE(ClickUntil(Centre(Objects()->GetCurrentObject(), "card"), [&] { return !Plays("puzzles"); }));
+    std::map<std::string, std::string> goals;
+    bool sliding = false;
+    ASSERT_TRUE(PlayChapterTwo(goals, sliding)) << "stays at " << (Settled() ? Settled()->GetName() : "no level");
+    for (const char* level : {"circles", "mixture", "wheelstack", "switch", "tubing", "wheels", "jigsaw", "puzzle",
+                              "labyrinth", "blackjack", "match3", "sliding"})
+        EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.fr.png") << level;
+    EXPECT_EQ(outside, "");
+    EXPECT_EQ(game->Stop(), 0);
+    game.reset();
 }
 
 }  // namespace
