@@ -288,10 +288,6 @@ const std::vector<ElementKey>& ElementKeys()
          [](Element& e, const std::string& v) { return v == "1" && (e.decorative = true); },
          [](const ElementRecord&, const PrintContext&) { return std::string(); }},
         {"additive", false, "1", ReadByteField(&ElementRecord::additive), PrintNumber(&ElementRecord::additive, uint8_t(0))},
-        // A picture that only decorates and may run past the part of the screen a wide window shows;
-        // the element infos keep nothing of it.
-        {"decorative", false, "1", [](Element&, const std::string& v) { return v == "1"; },
-         [](const ElementRecord&, const PrintContext&) { return std::string(); }},
         {"colour", false, nullptr, [](Element& e, const std::string& v) { return ParseColour(v, &e.record.color); },
          [](const ElementRecord& r, const PrintContext&) {
              return r.color == 0xFFFFFFFFu ? std::string() : "#" + Hex(r.color);
