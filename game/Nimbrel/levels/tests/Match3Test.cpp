@@ -28,6 +28,7 @@ class TestHost : public Match3Host {
 public:
     uint32_t NextRandom() override { return UtilsRandom_Next(&m_world); }
     void BoardFinished(uint8_t solved) override { finishes.push_back(solved); }
+    void EndPause() override {}
     void Reseed() override { UtilsRandom_Seed(&m_world, seed++); }
     void PlayBoardSound(bool null) override { sounds.push_back(null ? "null" : "click"); }
     void Removed(const char* function, int32_t count) override
@@ -835,6 +836,23 @@ TEST_F(Match3Level, AResetEndsAPause)
     Frames(30);
     EXPECT_EQ(match3->OnMouseDown(5.0f, 5.0f, 1), kStatusOk);
     EXPECT_TRUE(match3->GetBoard().Pressed());
+}
+
+// A board dealt again when no move is left ends a pause as "reset" does.
+TEST_F(Match3Level, AReshuffleEndsAPause)
+{
+    Configure();
+    ASSERT_EQ(match3->CheckSetup(), kStatusOk);
+    ASSERT_EQ(match3->OnCommand("reset"), kStatusOk);
+    Lay(match3->GetBoard(), Quiet(8, 8), kMatch3Falling);
+    ASSERT_EQ(match3->OnCommand("pause"), kStatusOk);
+    for (uint32_t i = 0; i < 40 && !match3->GetBoard().ReshufflePending(); ++i)
+        Frames(1);
+    ASSERT_TRUE(match3->GetBoard().ReshufflePending());
+    EXPECT_EQ(match3->IsPaused(), 1);
+    Frames(1);
+    EXPECT_FALSE(match3->GetBoard().ReshufflePending());
+    EXPECT_EQ(match3->IsPaused(), 0);
 }
 
 TEST_F(Match3Level, TheSavedBoardComesBackAndABadOneStartsAfresh)
