@@ -231,5 +231,8 @@ Status CObjectsInterfaceMonitor::ReloadElementInfos()
 {
     const Status status = CObjectsInterface::ReloadElementInfos();
     m_monitorElement = -1;
+    // The element infos are read again for a new game or a profile: no score of the game before
+    // is kept (a profile's are read back after).
+    FreeRecords();
     return status;
 }

@@ -449,6 +449,10 @@ bool LabyrinthBoard::OnGoal() const
 Status LabyrinthBoard::Move(uint32_t direction)
 {
     CLabyrintheElement* token = m_token >= 0 ? m_elements[m_token].get() : nullptr;
+    // A token with no cell has nowhere to slide from: every way stays open and the slide would
+    // never stop.
+    if (!token || token->m_cells.empty())
+        return kStatusFailed;
     // A token that cannot go this way does not move at all (a push is a move the listing of
     // the open directions leaves out).
     if (!CanMove(token, direction, false))

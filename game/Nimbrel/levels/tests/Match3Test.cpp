@@ -814,7 +814,8 @@ TEST_F(Match3Level, TheObjectsAreFoundByNameAndTypeAndTheScoreGoesToTheMonitor)
     ASSERT_EQ(monitor->SetParameters(0, "monitor_type", "score"), kStatusOk);
     EXPECT_EQ(match3->ShowScore(), kStatusOk);
     ASSERT_NE(monitor->GetRecord(0), nullptr);
-    EXPECT_FLOAT_EQ(monitor->GetRecord(0)->value, float(match3->GetBoard().Score()));
+    // A score of 0 stands at the losing bound, the smallest positive float.
+    EXPECT_NEAR(monitor->GetRecord(0)->value, float(match3->GetBoard().Score()), 1e-6f);
     // "skip" wins it once; paused, the force-solve does nothing.
     std::string skip = "skip";
     match3->OnEvent("event", skip.data());
