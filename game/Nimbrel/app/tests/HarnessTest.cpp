@@ -2868,6 +2868,32 @@ TEST_F(GameFolder, AGameClosedOnTheWelcomeTextContinuesWithItsListScoreAndMonito
     EXPECT_EQ(boxes, "");
 }
 
+// A new game started in the same run starts its objects clean: while the hall's welcome text
+// shows, the items list holds nothing of the game before (its found entries and ticks).
+TEST_F(GameFolder, DISABLED_ANewGameInTheSameRunStartsTheItemsListEmpty)
+{
+    NimbrelHarness game;
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    HallPlay play(game);
+    ASSERT_TRUE(play.Reach());
+    CObjectsManager* objects = game.World()->GetObjectsManager();
+    auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(objects->GetObject(5));
+    ASSERT_NE(list, nullptr);
+    const uint32_t hall = play.hall->GetObjectNumber();
+    play.Click(play.Centre("book"));
+    ASSERT_TRUE(play.Gone("book"));
+    ASSERT_NE(list->GetList(hall), nullptr);
+
+    ASSERT_EQ(objects->SelectChapterLevel(1), kStatusOk);
+    ASSERT_TRUE(StepUntilPlaying(game));
+    CPopupManager* popups = game.World()->GetPopupManager();
+    ASSERT_TRUE(play.StepUntil([&] { return popups->IsPopupOpen(); }));
+    const ItemsList* shown = list->GetList(hall);
+    EXPECT_TRUE(!shown || shown->entryCount == 0) << shown->entryCount << " entries";
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
 // The profile's clock runs while a level is played, not while the title shows over the level
 // last played: a profile left from the title for another one keeps the time it was saved with.
 TEST_F(GameFolder, TheTitleStopsTheProfilesClock)

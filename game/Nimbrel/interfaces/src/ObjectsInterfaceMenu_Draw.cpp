@@ -21,6 +21,15 @@
 namespace {
 
 constexpr uint32_t kEntryFlags = kTextCentreX;
+
+// A name of blanks alone shows nothing.
+bool HasVisibleName(const char16_t* name)
+{
+    for (; name && *name; ++name)
+        if (*name != u' ' && *name != u'\t')
+            return true;
+    return false;
+}
 // The second line of a used slot, against its name.
 constexpr float kClockLineFactor = 0.65f;
 // The game record keeps no text factor of its own for the menu: its texts keep their size.
@@ -173,6 +182,26 @@ Status CObjectsInterfaceMenu::Draw()
 
 // ---- page 1: the profile list --------------------------------------------------------------
 
+bool CObjectsInterfaceMenu::SlotLines(int32_t index, const char16_t* label, char16_t* pName, char16_t* pLine)
+{
+    CProfileManager* profiles = Profiles();
+    const ProfileSlot* slot = profiles ? profiles->GetSlot(index) : nullptr;
+    if (!slot || !slot->used)
+        return false;
+    const bool named = HasVisibleName(slot->name);
+    UtilsString_Copy(pName, kMenuNameBufferSize, named ? slot->name : label ? label : u"");
+    char16_t clock[32];
+    profiles->FormatPlayTime(index, clock);
+    UtilsString_Format(pLine, kMenuNameBufferSize, u"%s%c%s", CommonString(kMenuIdClockLabel), int(Symbol(u' ')),
+                       clock);
+    if (UsesRemappedSymbols()) {
+        if (named)
+            Strings()->RemapChars(pName);
+        Strings()->RemapChars(pLine + UtilsString_Length(CommonString(kMenuIdClockLabel)) + 1);
+    }
+    return true;
+}
+
 void CObjectsInterfaceMenu::DrawProfileList()
 {
     CProfileManager* profiles = Profiles();
@@ -200,20 +229,11 @@ void CObjectsInterfaceMenu::DrawProfileList()
             overRename = PointerNear(renameX, rowY, s);
             overDelete = PointerNear(deleteX, rowY, s);
         }
-        // A used slot shows its name and its clock; an empty one, or one without a name, its label.
+        // A used slot shows its name and its clock; an empty one its label. A used slot whose
+        // name has nothing to show (empty, or blanks) shows its label over its clock.
         bool overRow = PointerNear(selectorX, rowY, s);
-        if (slot->used && slot->name && slot->name[0]) {
-            char16_t name[kMenuNameBufferSize];
-            UtilsString_Copy(name, kMenuNameBufferSize, slot->name);
-            char16_t clock[32];
-            profiles->FormatPlayTime(int32_t(i), clock);
-            char16_t line[kMenuNameBufferSize];
-            UtilsString_Format(line, kMenuNameBufferSize, u"%s%c%s", CommonString(kMenuIdClockLabel), int(Symbol(u' ')),
-                               clock);
-            if (UsesRemappedSymbols()) {
-                Strings()->RemapChars(name);
-                Strings()->RemapChars(line + UtilsString_Length(CommonString(kMenuIdClockLabel)) + 1);
-            }
+        char16_t name[kMenuNameBufferSize], line[kMenuNameBufferSize];
+        if (SlotLines(int32_t(i), e.text, name, line)) {
             overRow = DrawEntry(e, name, 1.0f) || overRow;
             MenuEntry second = e;
             second.y = e.y + e.textHeight * e.scale;

@@ -86,9 +86,9 @@ MonitorRecord* CObjectsInterfaceMonitor::MakeRecord(uint32_t level, Status* pSta
             *pStatus = OutOfMemory();
             return nullptr;
         }
-        // No losing score until a script sets one: the lowest float, which no score goes below.
+        // The losing score is the smallest positive float: a score that falls to 0 has lost.
         record->maximum = FLT_MAX;
-        record->minimum = -FLT_MAX;
+        record->minimum = FLT_MIN;
         record->displayType = kMonitorNothing;
         m_ppRecords[level] = record;
     }
@@ -231,5 +231,8 @@ Status CObjectsInterfaceMonitor::ReloadElementInfos()
 {
     const Status status = CObjectsInterface::ReloadElementInfos();
     m_monitorElement = -1;
+    // The element infos are read again for a new game or a profile: no score of the game before
+    // is kept (a profile's are read back after).
+    FreeRecords();
     return status;
 }

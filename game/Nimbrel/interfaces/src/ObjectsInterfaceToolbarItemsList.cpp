@@ -538,6 +538,16 @@ Status CObjectsInterfaceToolbarItemsList::Release()
     return CObjectsInterfaceToolbar::Release();
 }
 
+Status CObjectsInterfaceToolbarItemsList::ReloadElementInfos()
+{
+    const Status status = CObjectsInterfaceToolbar::ReloadElementInfos();
+    FreeLists();
+    m_shownLevel = m_checkMarkLevel = m_checkMarkId = m_checkMarkPosition = -1;
+    m_highlightLevel = m_highlightElement = -1;
+    m_highlightActive = 0;
+    return status;
+}
+
 Status CObjectsInterfaceToolbarItemsList::UpdateComponents()
 {
     const Status status = CObjectsInterfaceToolbar::UpdateComponents();

@@ -203,6 +203,7 @@ public:
     using CObjectsInterfaceMenu::BuildLists;
     using CObjectsInterfaceMenu::OnConfirm;
     using CObjectsInterfaceMenu::OpenNameEntry;
+    using CObjectsInterfaceMenu::SlotLines;
     CObjectsInterfacePopups* popups = nullptr;
     CProfileManager* profiles = nullptr;
     bool music = true, sounds = true;
@@ -611,6 +612,29 @@ TEST_F(MenuTest, ANameIsTrimmedAndTheLabelAndBlanksLeaveTheSlot)
     EXPECT_EQ(menu.ValidateProfileName(name.data()), kStatusFailed);
     profiles->SetCurrentSlot(-1);
     EXPECT_EQ(menu.ValidateProfileName(name.data()), kStatusFailed);
+}
+
+// Every used slot shows its clock; one whose name shows nothing shows its label above it.
+TEST_F(MenuTest, AUsedSlotShowsItsClockWhateverItsName)
+{
+    char16_t name[kMenuNameBufferSize], line[kMenuNameBufferSize];
+    EXPECT_FALSE(menu.SlotLines(0, u"Profile 1", name, line));
+    const struct {
+        const char16_t* name;
+        const char16_t* shown;
+    } cases[] = {{u"Ann", u"Ann"}, {nullptr, u"Profile 1"}, {u"", u"Profile 1"}, {u"   ", u"Profile 1"}};
+    for (const auto& c : cases) {
+        UseSlot(0, c.name, 1);
+        ASSERT_TRUE(menu.SlotLines(0, u"Profile 1", name, line));
+        EXPECT_EQ(std::u16string(name), c.shown);
+        char16_t clock[32];
+        profiles->FormatPlayTime(0, clock);
+        const std::u16string text = line;
+        EXPECT_EQ(text.find(u"text"), 0u);
+        EXPECT_NE(text.find(clock), std::u16string::npos);
+        UTILS_FREE(profiles->GetSlot(0)->name);
+        profiles->GetSlot(0)->name = nullptr;
+    }
 }
 
 TEST_F(MenuTest, TheDeveloperCodes)

@@ -101,7 +101,7 @@ TEST_F(MonitorTest, EachDisplayTypeWritesItsText)
         {"score_countdown", "10", "set_score", 3.0f, "7/10"},
         {"score_multiply", nullptr, "set_score", 3.0f, "3 x"},
         {"score", nullptr, "set_score", 7.9f, "7"},
-        {"score", nullptr, "set_score", -2.5f, "-2"},
+        {"score", nullptr, "set_score", -2.5f, "0"},  // held at the losing bound
         {"score_count", "6", "add_score", 0.0f, "0/6"},  // a first add of 0 still writes the text
         {"timer_count", "10", "set_score", 5.0f, ""},
         {"timer_countdown", "10", "add_score", 5.0f, ""},
@@ -153,12 +153,15 @@ TEST_F(MonitorTest, ScoresOnlyCountWhenTheyChangeOrNothingShowsYet)
     EXPECT_EQ(Text(kHall), "1");
 }
 
-TEST_F(MonitorTest, AZeroScoreEveryFrameFromAFreshRecordTellsTheLevelNothing)
+// Without a losing score set, a score that falls to 0 has reached the losing bound.
+TEST_F(MonitorTest, AScoreFallenToZeroIsToldAsLost)
 {
     LoadHallScript();
-    for (int frame = 0; frame < 5; ++frame)
-        ASSERT_EQ(CBuiltinWorld::Call(world.hall.get(), "Zero"), kStatusOk);
+    ASSERT_EQ(monitor->Update(kHall, "set_score", 3.0f), kStatusOk);
     EXPECT_EQ(Events(), 0u);
+    ASSERT_EQ(CBuiltinWorld::Call(world.hall.get(), "Zero"), kStatusOk);
+    EXPECT_EQ(Events(), 1u);
+    EXPECT_EQ(CBuiltinWorld::GlobalText(world.hall.get(), "lastEvent"), "on_min_score_reached");
     EXPECT_EQ(Text(), "0/100");
 }
 
@@ -281,7 +284,7 @@ TEST_F(MonitorTest, TheSavedRecordsRoundTripAndDamagedBytesAreRefused)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(Narrow(record->text), "2/6");
     EXPECT_STREQ(record->pCallback, "OnMonitor");
-    EXPECT_EQ(record->minimum, -FLT_MAX);
+    EXPECT_EQ(record->minimum, FLT_MIN);
     EXPECT_EQ(Save(again), bytes);
 
     // After the chunk header: element, count, then per slot the presence byte and the record

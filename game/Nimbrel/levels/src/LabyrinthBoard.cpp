@@ -147,17 +147,18 @@ Status LabyrinthBoard::AddRow(const char* row)
         NoTrace("labyrinthe_add_row: more rows than the %u given", m_rows);
         return kStatusFailed;
     }
-    uint32_t length = 0;
-    for (const char* c = row; *c; ++c)
-        length += *c != ' ' && *c != '\t';
-    if (length > m_columns) {
-        NoTrace("labyrinthe_add_row: \"%s\" is longer than the %u columns", row, m_columns);
-        return kStatusFailed;
-    }
+    // A row wider than the maze keeps its first characters: refusing it whole ended the level's
+    // setup there, and the maze played on with no rows and a token with no cell.
     CharacterCell* cell = &m_characters[size_t(m_rowsGiven) * m_columns];
+    uint32_t placed = 0;
     for (const char* c = row; *c; ++c) {
         if (*c == ' ' || *c == '\t')
             continue;
+        if (placed++ == m_columns) {
+            NoTrace("labyrinthe_add_row: \"%s\" is longer than the %u columns; the rest is not placed", row,
+                    m_columns);
+            break;
+        }
         cell->character = uint8_t(*c);
         cell->element = -1;
         for (int32_t e = int32_t(m_elements.size()) - 1; e >= 0 && cell->element < 0; --e)
@@ -435,7 +436,8 @@ void LabyrinthBoard::ClearMoveFlags()
 bool LabyrinthBoard::OnGoal() const
 {
     const CLabyrintheElement* token = Token();
-    if (!token)
+    // A token with no cell stands nowhere, so it is on no goal either.
+    if (!token || token->m_cells.empty())
         return false;
     const CLabyrintheElement* goal = m_goal >= 0 ? m_elements[m_goal].get() : nullptr;
     for (const LabyrinthCellRef& cell : token->m_cells)
@@ -447,6 +449,10 @@ bool LabyrinthBoard::OnGoal() const
 Status LabyrinthBoard::Move(uint32_t direction)
 {
     CLabyrintheElement* token = m_token >= 0 ? m_elements[m_token].get() : nullptr;
+    // A token with no cell has nowhere to slide from: every way stays open and the slide would
+    // never stop.
+    if (!token || token->m_cells.empty())
+        return kStatusFailed;
     // A token that cannot go this way does not move at all (a push is a move the listing of
     // the open directions leaves out).
     if (!CanMove(token, direction, false))

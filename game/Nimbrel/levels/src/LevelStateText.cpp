@@ -41,6 +41,7 @@ class NoMatch3Host : public Match3Host {
 public:
     uint32_t NextRandom() override { return 0; }
     void BoardFinished(uint8_t) override {}
+    void EndPause() override {}
     void Reseed() override {}
     void PlayBoardSound(bool) override {}
     void Removed(const char*, int32_t) override {}

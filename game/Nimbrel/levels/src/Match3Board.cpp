@@ -223,6 +223,7 @@ Status Match3Board::GenerateBoard(bool fullReset)
     // Pieces that could not be drawn, or only bonus pieces, make no board.
     if (!KindsPlayable())
         return kStatusFailed;
+    m_pHost->EndPause();
     m_won = 0;
     m_selected = kMatch3NoCell;
     m_pressed[0] = m_pressed[1] = -1;

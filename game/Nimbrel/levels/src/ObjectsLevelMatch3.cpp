@@ -149,11 +149,9 @@ const ElementRecord* CObjectsLevelMatch3::SizeBoard()
     return board;
 }
 
-// The board may have been sized after the check: the cells are sized again for the deal. A new
-// board also ends a pause.
+// The board may have been sized after the check: the cells are sized again for the deal.
 Status CObjectsLevelMatch3::ResetBoard()
 {
-    m_paused = 0;
     SizeBoard();
     return CObjectsLevelBoard<Match3Board>::ResetBoard();
 }

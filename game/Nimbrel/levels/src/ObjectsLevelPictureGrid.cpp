@@ -7,6 +7,7 @@
 #include "NimbrelObjects/ObjectsWrap.h"
 #include "NimbrelWorld/GameData.h"
 #include "NimbrelWorld/ObjectKindTable.h"
+#include "VornelUtils/UtilsLog.h"
 #include "Vornel3D/C3DObject.h"
 
 namespace {
@@ -67,7 +68,13 @@ template <class Board>
 Status CObjectsLevelPictureGrid<Board>::ResetBoard()
 {
     m_paused = 0;
-    return Base::ResetBoard();
+    const Status status = Base::ResetBoard();
+    // The script's order is the usual cause of a switch that cannot be dealt: say so.
+    if (Failed(status) && m_board.LinksDropped())
+        Log(this->m_pWorldData ? this->m_pWorldData->logPath : nullptr, 1,
+            u"ERROR: level %d : \"switch_row_col\" came after the link lists and emptied them\n",
+            int(this->m_objectNumber));
+    return status;
 }
 
 template <class Board>

@@ -42,6 +42,7 @@ void PictureGridBoard::Clear()
 
 void PictureGridBoard::ResetRun()
 {
+    m_linksDropped = false;
     m_links.clear();
     m_linkCount = 0;
     m_linkLists = 0;
@@ -111,6 +112,7 @@ Status PictureGridBoard::Grid(const char* value)
     m_columns = Side(grid.first);
     m_rows = Side(grid.second);
     // The link table and the board were sized by the old grid.
+    m_linksDropped = m_linksDropped || m_linkLists > 0;
     m_links.clear();
     m_linkCount = 0;
     m_linkLists = 0;
@@ -124,6 +126,7 @@ Status PictureGridBoard::LinkCount(const char* value)
 {
     m_linkCount = uint8_t(std::max(1, TokenInt(value)));
     m_linkLists = 0;
+    m_linksDropped = false;
     m_links.assign(size_t(m_linkCount) * CellCount(), 0);
     return kStatusDoneStoreResult;
 }

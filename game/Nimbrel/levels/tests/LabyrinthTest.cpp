@@ -138,19 +138,28 @@ TEST(LabyrinthBoard, WordsAndTheirRefusals)
         EXPECT_EQ(maze.Word("labyrinthe_add_col_row", s.value), s.status) << s.value;
     EXPECT_EQ(maze.board.Columns(), 3u);
     EXPECT_FALSE(maze.board.IsDealt());
-    // Blanks are skipped; a row longer than the columns, and a row past the rows, are refused.
+    // Blanks are skipped; a row longer than the columns keeps its first characters; a row past
+    // the rows is refused.
     EXPECT_EQ(maze.Word("labyrinthe_add_row", "o . x"), kStatusDoneStoreResult);
-    EXPECT_EQ(maze.Word("labyrinthe_add_row", "####"), kStatusFailed);
-    EXPECT_EQ(maze.Word("labyrinthe_add_row", ""), kStatusDoneStoreResult);
+    EXPECT_EQ(maze.Word("labyrinthe_add_row", "#.#o"), kStatusDoneStoreResult);
     EXPECT_EQ(maze.Word("labyrinthe_add_row", "#"), kStatusFailed);
     ASSERT_EQ(maze.board.Deal(), kStatusOk);
-    EXPECT_EQ(maze.Text(), "o.x\n...");
+    EXPECT_EQ(maze.Text(), "o.x\n#.#");
     EXPECT_FLOAT_EQ(maze.board.CellWidth(), 70.0f / 3.0f);
     EXPECT_FLOAT_EQ(maze.board.CellHeight(), 35.0f);
 
     EXPECT_EQ(maze.Word("labyrinthe_enable_gestures", "on"), kStatusDoneStoreResult);
     EXPECT_EQ(maze.Word("labyrinthe_enable_gestures", "yes"), kStatusDoneStoreResult);
     EXPECT_TRUE(maze.board.Gestures());
+}
+
+// A maze whose rows never place the token: a key moves nothing onto the goal.
+TEST(LabyrinthBoard, TokenWithNoCellIsOnNoGoal)
+{
+    Maze maze(kBall, {"#.x"});
+    maze.Press(kLabyrinthRight);
+    EXPECT_FALSE(maze.board.IsSolved());
+    EXPECT_TRUE(maze.host.finishes.empty());
 }
 
 TEST(LabyrinthBoard, SlidesAndTheirStops)
@@ -256,16 +265,6 @@ TEST(LabyrinthBoard, TheGoalFinishesOnlyAfterTheSlideOnScreen)
     ASSERT_EQ(maze.board.Deal(), kStatusOk);
     EXPECT_EQ(maze.Text(), "o...x.");
     EXPECT_FALSE(maze.board.IsSolved());
-}
-
-// A token in no row counts as on the goal: its first move solves, and it stays where it is.
-TEST(LabyrinthBoard, ATokenPlacedNowhereSolvesAtOnce)
-{
-    Maze maze(kBall, {"..x"});
-    EXPECT_TRUE(maze.board.Press(kLabyrinthUp));
-    EXPECT_TRUE(maze.board.IsSolved());
-    EXPECT_EQ(maze.board.Token()->Anchor().row, 0);
-    EXPECT_FALSE(maze.board.Token()->MovingOnScreen());
 }
 
 TEST(LabyrinthBoard, AFailedFunctionFailsTheMoveItFollows)

@@ -28,6 +28,7 @@ class TestHost : public Match3Host {
 public:
     uint32_t NextRandom() override { return UtilsRandom_Next(&m_world); }
     void BoardFinished(uint8_t solved) override { finishes.push_back(solved); }
+    void EndPause() override {}
     void Reseed() override { UtilsRandom_Seed(&m_world, seed++); }
     void PlayBoardSound(bool null) override { sounds.push_back(null ? "null" : "click"); }
     void Removed(const char* function, int32_t count) override
@@ -813,7 +814,8 @@ TEST_F(Match3Level, TheObjectsAreFoundByNameAndTypeAndTheScoreGoesToTheMonitor)
     ASSERT_EQ(monitor->SetParameters(0, "monitor_type", "score"), kStatusOk);
     EXPECT_EQ(match3->ShowScore(), kStatusOk);
     ASSERT_NE(monitor->GetRecord(0), nullptr);
-    EXPECT_FLOAT_EQ(monitor->GetRecord(0)->value, float(match3->GetBoard().Score()));
+    // A score of 0 stands at the losing bound, the smallest positive float.
+    EXPECT_NEAR(monitor->GetRecord(0)->value, float(match3->GetBoard().Score()), 1e-6f);
     // "skip" wins it once; paused, the force-solve does nothing.
     std::string skip = "skip";
     match3->OnEvent("event", skip.data());
@@ -835,6 +837,23 @@ TEST_F(Match3Level, AResetEndsAPause)
     Frames(30);
     EXPECT_EQ(match3->OnMouseDown(5.0f, 5.0f, 1), kStatusOk);
     EXPECT_TRUE(match3->GetBoard().Pressed());
+}
+
+// A board dealt again when no move is left ends a pause as "reset" does.
+TEST_F(Match3Level, AReshuffleEndsAPause)
+{
+    Configure();
+    ASSERT_EQ(match3->CheckSetup(), kStatusOk);
+    ASSERT_EQ(match3->OnCommand("reset"), kStatusOk);
+    Lay(match3->GetBoard(), Quiet(8, 8), kMatch3Falling);
+    ASSERT_EQ(match3->OnCommand("pause"), kStatusOk);
+    for (uint32_t i = 0; i < 40 && !match3->GetBoard().ReshufflePending(); ++i)
+        Frames(1);
+    ASSERT_TRUE(match3->GetBoard().ReshufflePending());
+    EXPECT_EQ(match3->IsPaused(), 1);
+    Frames(1);
+    EXPECT_FALSE(match3->GetBoard().ReshufflePending());
+    EXPECT_EQ(match3->IsPaused(), 0);
 }
 
 TEST_F(Match3Level, TheSavedBoardComesBackAndABadOneStartsAfresh)

@@ -4,11 +4,16 @@
 // and in the level (the switch and the jigsaw).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../../objects/tests/BuiltinFixture.h"
 #include "CountingLevel.h"
@@ -22,6 +27,7 @@
 #include "VornelUtils/UtilsRandom.h"
 #include "VornelUtils/UtilsStream_Chunk.h"
 #include "VornelUtils/UtilsStream_Static.h"
+#include "VornelUtils/UtilsString.h"
 #include "VornelUtils/WorldData.h"
 
 namespace {
@@ -499,3 +505,36 @@ TEST(JigsawLevel, ASavedBoardComesBackAndABadOneStartsAfresh)
 }
 
 }  // namespace
+
+// A grid given after the link lists empties them: "reset" fails and the log says why.
+TEST(SwitchLevel, AGridAfterTheLinkListsIsLoggedWhenTheResetFails)
+{
+    char log[] = "/tmp/nimbrel_switch_XXXXXX";
+    const int fd = mkstemp(log);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    CBuiltinWorld world;
+    world.Scripts()->Init();
+    WorldData* w = world.GetWorldData();
+    UtilsString_Copy(w->logPath, kWorldTextSize, UtilsString_FromUtf8(log).c_str());
+    auto level = std::make_unique<CFixtureObject<CObjectsLevelSwitch>>(
+        w, 0, kObjectKindSwitch, "grid", std::vector<const char*>{"picture"}, &world.requests);
+    world.Objects()->Adopt({level.get()});
+    ASSERT_EQ(level->Load(), kStatusOk);
+    const std::pair<const char*, const char*> words[] = {
+        {"switch_game_play", "picture"}, {"switch_game_type", "switch"}, {"switch_random_count", "5"},
+        {"switch_row_col", "3x3"},       {"switch_link_count", "1"},     {"switch_link_list", "1,2,3,4,5,6,7,8,9"},
+        {"switch_row_col", "3x3"}};
+    for (const auto& [name, value] : words) {
+        std::string copy = value;
+        level->LoadEventsFromParam(name, copy.data());
+    }
+    EXPECT_EQ(level->OnCommand("reset"), kStatusFailed);
+    std::ifstream in(log);
+    std::stringstream lines;
+    lines << in.rdbuf();
+    EXPECT_NE(lines.str().find("\"switch_row_col\" came after the link lists"), std::string::npos) << lines.str();
+    world.Objects()->Forget();
+    level.reset();
+    std::remove(log);
+}

@@ -267,6 +267,9 @@ protected:
     // Pages other than the main page, drawn and played every frame.
     void DrawEntries(uint32_t list, uint32_t page);
     void DrawProfileList();
+    // A used slot's two lines on the profile list, its name (or `label` when the name shows
+    // nothing) and its clock, each kMenuNameBufferSize characters; false for an empty slot.
+    bool SlotLines(int32_t index, const char16_t* label, char16_t* pName, char16_t* pLine);
     void DrawNameEntry();
     void DrawOptions();
     void DrawLanguages();

@@ -114,6 +114,8 @@ public:
 
     // ---- the object's operations ---------------------------------------------------------------
     Status Release() override;
+    // A new game reads the element infos again: the lists of the game before go with them.
+    Status ReloadElementInfos() override;
     Status UpdateComponents() override;
     Status UpdateState() override;
     Status Draw() override;

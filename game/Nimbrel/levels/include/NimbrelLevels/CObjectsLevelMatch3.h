@@ -79,6 +79,7 @@ protected:
 
 private:
     // The board's host.
+    void EndPause() override { m_paused = 0; }
     void Reseed() override;
     void PlayBoardSound(bool null) override;
     void Removed(const char* function, int32_t count) override;

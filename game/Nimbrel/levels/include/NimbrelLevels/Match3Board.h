@@ -51,6 +51,8 @@ enum Match3Animation : int32_t {
 // What the board asks of the level beyond the common host.
 class Match3Host : public LevelBoardHost {
 public:
+    // A board is dealt, afresh or again when no move is left: a pause does not outlive it.
+    virtual void EndPause() = 0;
     // The game's generator seeded anew before a board is dealt (from the tick count in the game).
     virtual void Reseed() = 0;
     // A move's sound: the board item's own click (or the default), or the null click.

@@ -129,6 +129,8 @@ public:
     uint8_t RandomCount() const { return m_randomCount; }
     uint32_t SelectedColor() const { return m_selectedColor; }
     uint8_t LinkCount() const { return m_linkCount; }
+    // A grid given after the link lists emptied them: "reset" then has no pair to exchange.
+    bool LinksDropped() const { return m_linksDropped; }
     uint16_t Selected() const { return m_selected; }
     const PictureGridCell& Cell(uint32_t i) const { return m_cells[i]; }
     uint32_t Animation() const { return m_animation; }
@@ -191,5 +193,6 @@ protected:
     uint32_t m_selectedColor;
     uint8_t m_linkCount;
     std::vector<uint8_t> m_links;
+    bool m_linksDropped;
     bool m_unfit;
 };
