@@ -264,8 +264,9 @@ void CWorld::LoadOptionalModule(int kind, CEngineModule*& pModule, void* pWindow
     // Without its device the world runs on without the module (a server has no sound card).
     static const char16_t* const kMissing[kModuleKindCount] = {
         u"", u"No audio device was found", u"No input device was found", u"No network device was found"};
-    SetLastErrorText(u"%s", kMissing[kind]);
-    Log(m_pWorldData->logPath, 0, u"# CWorld::Load warning! %s\n", m_pWorldData->lastErrorText);
+    // A warning, not an error: it goes to the log only. Left in the last error text, it would be
+    // the cause named by the box of any later failure that sets no text of its own.
+    Log(m_pWorldData->logPath, 0, u"# CWorld::Load warning! %s\n", kMissing[kind]);
     pModule->Release();
     DestroyModule(kind, pModule);
     pModule = nullptr;

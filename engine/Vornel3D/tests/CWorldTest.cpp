@@ -203,7 +203,8 @@ TEST_F(WorldTest, AModuleWithoutItsDeviceIsDroppedNotFatal)
     EXPECT_EQ(m_world->GetAudioEngine(), nullptr);
     EXPECT_EQ(TestLog().moduleReleases, 1);
     EXPECT_EQ(TestLog().modules, 0);
-    EXPECT_EQ(std::u16string(Data().lastErrorText), u"No audio device was found");
+    // The warning is logged only: a later failure that sets no text must not show it as its cause.
+    EXPECT_EQ(std::u16string(Data().lastErrorText), u"");
     EXPECT_EQ(Data().lastErrorCode, kStatusOk) << "the code is left as it was";
 }
 

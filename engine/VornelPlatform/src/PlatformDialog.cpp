@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ std::atomic<bool> g_boxOpen{false}; // fork copies it into the box's process
 int g_childPipe[2] = {-1, -1};
 std::atomic<pid_t> g_boxChild{0};
 std::atomic<int> g_termination{0};
+std::atomic<pid_t> g_boxParent{0};
 
 // Each reported process is killed once, by whichever of the handler and the fork hook comes
 // second. SDL may try one way and then another, each in a process of its own.
@@ -58,6 +60,10 @@ void InChild()
         return;
     signal(SIGTERM, SIG_DFL); // Ctrl+C reaches the whole process group: the box goes too
     signal(SIGINT, SIG_DFL);
+    // A program killed outright (SIGKILL) runs no handler: the box dies with it instead of
+    // staying on the display, also when the program died before this line.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != g_boxParent.load())
+        _exit(1);
     const pid_t self = getpid();
     (void)!write(g_childPipe[1], &self, sizeof self);
 }
@@ -110,6 +116,7 @@ bool ShowWatchedBox(Uint32 flags, const char* caption, const char* text, bool* s
         action.sa_flags = SA_RESTART;
         g_boxChild.store(0);
         g_termination.store(0);
+        g_boxParent.store(getpid());
         g_boxOpen.store(true);
         sigaction(SIGTERM, &action, &oldTerm);
         sigaction(SIGINT, &action, &oldInt);

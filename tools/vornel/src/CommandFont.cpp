@@ -2,6 +2,8 @@
 // engine's font through the GL renderer, as a game maker previews them.
 #include "Commands.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "OffscreenRenderer.h"
+#include "OutputFile.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/C3DTextureRaw.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
@@ -73,20 +76,33 @@ int Render(int argc, char** argv)
         return 1;
     }
     fs::create_directories(folder, error);
-    // The pair is named after the face beside it: render a copy of the face in the folder.
-    const fs::path copy = folder / face.filename();
-    const bool copied = !fs::equivalent(face, copy, error);
-    if (copied && !fs::copy_file(face, copy, fs::copy_options::overwrite_existing, error)) {
+    // The pair is named after the face beside it. It is rendered from a copy of the face in a
+    // folder of its own and moved in only once whole: a failed render leaves the folder as it was.
+    const fs::path work = folder / (".partial" + std::to_string(getpid()));
+    const fs::path copy = work / face.filename();
+    fs::remove_all(work, error);
+    if (!fs::create_directories(work, error) || !fs::copy_file(face, copy, error)) {
+        fs::remove_all(work, error);
         std::fprintf(stderr, "vornel font: cannot write into %s\n", argv[3]);
         return 1;
     }
     CVornelFont font(nullptr);
     const Status status = font.RenderTTF(UtilsString_FromUtf8(copy.c_str()).c_str(), charSize, spacing);
-    if (copied)
-        fs::remove(copy, error);
+    fs::remove(copy, error);
     if (Failed(status)) {
+        fs::remove_all(work, error);
         std::fprintf(stderr, "vornel font: %s: no glyph sheet at %u pixels: %s\n", argv[0], unsigned(charSize),
                      StatusWords(status).c_str());
+        return 1;
+    }
+    bool moved = true;
+    for (const auto& entry : fs::directory_iterator(work, error)) {
+        fs::rename(entry.path(), folder / entry.path().filename(), error);
+        moved = moved && !error;
+    }
+    fs::remove_all(work, error);
+    if (!moved) {
+        std::fprintf(stderr, "vornel font: cannot write into %s\n", argv[3]);
         return 1;
     }
     const std::string stem = face.filename().string() + ".1024x";
@@ -348,9 +364,11 @@ int Build(int argc, char** argv)
         const fs::path page = folder / (name + "." + std::to_string(p) + ".png");
         std::unique_ptr<uint8_t[]> pixels = GlyphSheetPixels(build.sheets[p], 32);
         C3DTextureRaw image(nullptr);
+        COutputFile output(page.string());
         if (!pixels ||
             Failed(image.AttachPixels(uint16_t(kGlyphSheetWidth), uint16_t(build.sheets[p].height), 32, pixels.get())) ||
-            Failed(image.SaveToFile(UtilsString_FromUtf8(page.string().c_str()).c_str(), false))) {
+            Failed(image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false)) ||
+            !output.Commit()) {
             std::fprintf(stderr, "vornel font: cannot write %s\n", page.string().c_str());
             return 1;
         }

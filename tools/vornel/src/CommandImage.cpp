@@ -107,11 +107,15 @@ int Convert(const char* in, const char* out)
         image.Release();
         return 1;
     }
-    const std::u16string wide = UtilsString_FromUtf8(out);
-    const Status status = image.SaveToFile(wide.c_str(), false);
+    COutputFile output(out);
+    const Status status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
     image.Release();
     if (Failed(status)) {
         std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, StatusWords(status).c_str());
+        return 1;
+    }
+    if (!output.Commit()) {
+        std::fprintf(stderr, "vornel image: cannot write %s\n", out);
         return 1;
     }
     return 0;

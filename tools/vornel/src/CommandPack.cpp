@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "OutputFile.h"
 #include "VornelUtils/UtilsPack.h"
 #include "VornelUtils/UtilsPackWriter.h"
 #include "VornelUtils/UtilsStream.h"
@@ -89,7 +90,9 @@ int Create(const char* outPath, char** folderPaths, int folderCount)
         }
     }
 
-    std::FILE* file = std::fopen(outPath, "wb");
+    // A pack that cannot be written whole leaves the one that was there.
+    COutputFile output(outPath);
+    std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
     if (file == nullptr) {
         std::fprintf(stderr, "vornel pack: cannot write %s\n", outPath);
         return 1;
@@ -105,9 +108,8 @@ int Create(const char* outPath, char** folderPaths, int folderCount)
         ok = Succeeded(WritePackRecord(file, entries[i].name.c_str(), data.data(), static_cast<uint32_t>(data.size())));
     }
     ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
+    if (!ok || !output.Commit()) {
         std::fprintf(stderr, "vornel pack: cannot write %s\n", outPath);
-        std::remove(outPath);
         return 1;
     }
     return 0;

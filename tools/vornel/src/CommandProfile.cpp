@@ -2,6 +2,7 @@
 // scene objects' decoded by the game's readers.
 #include "Commands.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <cstring>
@@ -147,13 +148,29 @@ bool DescribeTimers(UtilsStream_Chunk* chunk, std::string& line)
     return true;
 }
 
-// The popup text's page, the narrator line and the object popup's message.
-bool DescribePopups(UtilsStream_Chunk* chunk, std::string& line)
+// The popup manager of a bare world has no label table: the dump takes any label the state
+// names, so that a profile saved with a label open is shown as the game reads it.
+class CDumpedPopups : public CPopupManager {
+public:
+    using CPopupManager::CPopupManager;
+
+protected:
+    uint32_t LabelCount() const override { return uint32_t(INT32_MAX); }
+};
+
+// The popup text's page, its label, the narrator line and the object popup's message.
+bool DescribePopups(UtilsStream_Chunk* chunk, std::string& line, const char** pFault)
 {
     auto world = std::make_unique<WorldData>();
-    CPopupManager popups(world.get());
-    if (Failed(popups.Load()) || Failed(popups.LoadFromStream(chunk)))
+    CDumpedPopups popups(world.get());
+    if (Failed(popups.Load())) {
+        *pFault = "cannot be read: out of memory";
         return false;
+    }
+    if (Failed(popups.LoadFromStream(chunk))) {
+        *pFault = "holds a popup state that the game refuses (a part cut short or a value out of range)";
+        return false;
+    }
     // One line each: a line break shows as "\n".
     const auto text = [](const char16_t* t) {
         std::string out;
@@ -166,6 +183,8 @@ bool DescribePopups(UtilsStream_Chunk* chunk, std::string& line)
                      popups.GetPageIndex() + 1, popups.GetPageCount(), text(popups.GetPageText()).c_str());
     else
         AppendFormat(NextLine(line), "no popup text");
+    if (popups.GetLabelIndex() != -1)
+        AppendFormat(NextLine(line), "label %d, alpha %g", popups.GetLabelIndex(), double(popups.GetLabelAlpha()));
     if (popups.IsNarratorShowing())
         AppendFormat(NextLine(line), "narrator line: alpha %g, %g units held: %s", double(popups.GetNarratorAlpha()),
                      double(popups.GetNarratorHold()), text(popups.GetNarratorText()).c_str());
@@ -217,7 +236,7 @@ bool DescribeObjectives(UtilsStream_Chunk* chunk, std::string& line)
 }
 
 // The decoded payload of one of the profile's own chunks, or false when it is cut short.
-bool Decode(UtilsStream_Chunk* chunk, std::string& line)
+bool Decode(UtilsStream_Chunk* chunk, std::string& line, const char** pFault)
 {
     char text[256];
     switch (chunk->GetTag()) {
@@ -326,7 +345,7 @@ bool Decode(UtilsStream_Chunk* chunk, std::string& line)
     case kProfileTagTimers:
         return DescribeTimers(chunk, line);
     case kProfileTagPopups:
-        return DescribePopups(chunk, line);
+        return DescribePopups(chunk, line, pFault);
     case kProfileTagToolbox:
         return DescribeToolbox(chunk, line);
     case kProfileTagFades:
@@ -358,9 +377,10 @@ bool Print(UtilsStream_Chunk* chunk, int depth, const char* path)
         std::printf(", %u children", children);
     std::printf("\n");
     std::string line;
-    if (depth == 0 && !Decode(chunk, line)) {
-        std::fprintf(stderr, "vornel profile: %s: the payload of chunk %u at %u is cut short\n", path,
-                     chunk->GetTag(), chunk->GetPosition());
+    const char* fault = "is cut short";
+    if (depth == 0 && !Decode(chunk, line, &fault)) {
+        std::fprintf(stderr, "vornel profile: %s: the payload of chunk %u at %u %s\n", path, chunk->GetTag(),
+                     chunk->GetPosition(), fault);
         return false;
     }
     if (!line.empty())

@@ -29,6 +29,7 @@
 #include "NimbrelScript/ScriptState.h"
 #include "NimbrelObjects/ObjectBuiltins.h"
 #include "NimbrelWorld/ScriptCommonBuiltins.h"
+#include "OutputFile.h"
 #include "VornelUtils/UtilsMemory.h"
 #include "VornelUtils/UtilsStream_ChunkList.h"
 #include "VornelUtils/UtilsStream_File.h"
@@ -153,7 +154,8 @@ bool SaveState(ScriptVM* vm, ScriptModule* module, const std::string& path)
 {
     uint8_t* (*const savers[3])(ScriptVM*, ScriptModule*, size_t*) = {
         ScriptModule_SaveGlobals, ScriptModule_SaveRunState, ScriptModule_SaveSynchronized};
-    const std::u16string widePath = UtilsString_FromUtf8(path.c_str());
+    COutputFile output(path);
+    const std::u16string widePath = UtilsString_FromUtf8(output.TemporaryPath().c_str());
     UtilsStream_File file(kStreamWrite, widePath.c_str());
     if (file.Create() < 0)
         return false;
@@ -167,7 +169,8 @@ bool SaveState(ScriptVM* vm, ScriptModule* module, const std::string& path)
         if (buffer)
             UTILS_FREE(buffer);
     }
-    return saved && list.WriteAll() && file.Close() >= 0;
+    saved = saved && list.WriteAll();
+    return file.Close() >= 0 && saved && output.Commit();
 }
 
 // Reads the globals and the run state of a file that SaveState wrote. kScriptFileOpen when the

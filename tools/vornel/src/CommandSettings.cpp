@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "OutputFile.h"
 #include "VornelUtils/UtilsScramble.h"
 
 namespace {
@@ -34,13 +35,8 @@ int Scramble(const char* inPath, const char* outPath)
         std::fprintf(stderr, "vornel settings: %s is too large\n", inPath);
         return 1;
     }
-    std::FILE* out = std::fopen(outPath, "wb");
-    bool ok = out != nullptr && std::fwrite(block.data(), 1, size, out) == size;
-    if (out != nullptr)
-        ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
+    if (!WriteWholeFile(outPath, block.data(), size)) {
         std::fprintf(stderr, "vornel settings: cannot write %s\n", outPath);
-        std::remove(outPath);
         return 1;
     }
     return 0;

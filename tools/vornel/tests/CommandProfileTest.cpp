@@ -10,6 +10,7 @@
 #include "NimbrelManagers/CTutoManager.h"
 #include "NimbrelManagers/CEasedAnimators.h"
 #include "NimbrelManagers/CFadeManager.h"
+#include "NimbrelManagers/CPopupManager.h"
 #include "NimbrelManagers/CSplashscreens.h"
 #include "NimbrelManagers/CSurroundManager.h"
 #include "NimbrelManagers/CTimerManager.h"
@@ -19,6 +20,7 @@
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectiveManager.h"
 #include "NimbrelWorld/ChaptersManager.h"
+#include "NimbrelWorld/ProfileChunks.h"
 #include "NimbrelWorld/ProfileManager.h"
 #include "SceneFixture.h"
 #include "ToolTestSupport.h"
@@ -433,4 +435,62 @@ TEST(CommandProfile, DumpsTheDropRulesWithTheirPlacesAndAnswers)
                                "    place: element 2 of object 3, uses 2, answer \"drawerOpened\"\n"),
               std::string::npos)
         << dump.second;
+}
+
+// Chunk 70000 as the game saves it while the study's opening text is shown with its label:
+// the dump has no label table and shows it all the same; a label channel in a state the game
+// never saves is named as refused, not as a short payload.
+TEST(CommandProfile, DumpsAPopupTextShownWithItsLabel)
+{
+    const auto popups = [](uint32_t labelState) {
+        UtilsStream_Static memory(kStreamReadWriteGrowable, nullptr, 0);
+        memory.Open();
+        UtilsStream_ChunkList list(&memory);
+        UtilsStream_Chunk* chunk = list.CreateChunk(kProfileTagPopups, nullptr);
+        const auto put = [](UtilsStream_Chunk* c, auto value) { EXPECT_TRUE(c->Write(&value, sizeof value, 1)); };
+        put(chunk, uint8_t(0));
+        for (int i = 0; i < 3; ++i)   // no commands
+            put(chunk, uint32_t(0));
+        UtilsStream_Chunk* text = list.CreateChunk(kProfileTagPopupText, chunk);
+        EXPECT_TRUE(text->WriteString(u"The portraits", false));
+        put(text, int32_t(0));
+        put(text, int32_t(0));
+        put(text, int32_t(-1));
+        put(text, uint16_t(0));
+        EXPECT_TRUE(text->WriteString(u"The portraits", false));
+        put(text, int32_t(-1));
+        put(text, uint16_t(0));
+        put(text, uint32_t(1));
+        put(text, uint32_t(0));
+        EXPECT_TRUE(text->WriteString(u"The portraits", false));
+        put(text, 40.0f);
+        put(text, 30.0f);
+        put(text, uint32_t(0));
+        put(text, 0.0f);
+        put(text, int32_t(12));
+        UtilsStream_Chunk* labels = list.CreateChunk(kProfileTagPopupLabels, chunk);
+        put(labels, labelState);
+        put(labels, 1.0f);
+        put(labels, int32_t(2));
+        put(labels, uint32_t(1));
+        put(labels, int32_t(2));
+        put(labels, uint8_t(1));
+        EXPECT_TRUE(list.WriteAll());
+        return std::string(reinterpret_cast<const char*>(memory.GetBlock()), memory.GetSize());
+    };
+    TempFolder folder("vornel_profile_");
+    const std::string file = (folder.Path() / "profile_full_0.sav").string();
+    std::ofstream(file, std::ios::binary) << popups(kPopupShown);
+    const auto dump = RunTool("profile dump " + file);
+    ASSERT_EQ(dump.first, 0) << dump.second;
+    EXPECT_NE(dump.second.find("  popup text: part 1, page 1 of 1: \"The portraits\"\n  label 2, alpha 1\n"),
+              std::string::npos)
+        << dump.second;
+
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << popups(kPopupGone + 1);
+    const auto refused = RunTool("profile dump " + file, true);
+    EXPECT_EQ(refused.first, 1);
+    EXPECT_NE(refused.second.find("chunk 70000 at 0 holds a popup state that the game refuses"), std::string::npos)
+        << refused.second;
+    EXPECT_EQ(refused.second.find("cut short\n"), std::string::npos) << refused.second;
 }

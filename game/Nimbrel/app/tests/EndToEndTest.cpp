@@ -404,6 +404,30 @@ TEST_F(Program, TerminationClosesAnOpenBox)
     }
 }
 
+// A game killed outright while its error box is open runs no handler: the box goes with it.
+TEST_F(Program, AKilledGameLeavesNoBoxBehind)
+{
+    if (!HaveX11Display())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    const pid_t pid = Start("nimbrel", {"--frames", "1"});  // no data: the error box
+    bool open = false;
+    for (int i = 0; i < 300 * kPatience && !open; ++i) {
+        open = WindowNamed("Error (v3,115)");
+        if (!open)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(open) << "no error box: " << Stderr();
+    kill(pid, SIGKILL);  // the game alone, not its process group
+    EXPECT_EQ(Wait(pid, 5), 1000 + SIGKILL);
+    bool gone = false;
+    for (int i = 0; i < 100 * kPatience && !gone; ++i) {
+        gone = !WindowNamed("Error (v3,115)");
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << "the box outlived the game";
+}
+
 TEST_F(Program, EmptyApplicationNameWarnsAndWritesNoLog)
 {
     LinkData();
@@ -611,6 +635,44 @@ TEST_F(Program, APackWithoutTheExternalSettingsFailsTheStart)
     EXPECT_EQ(Run("nimbrel", {"--frames", "1"}, true), 255);
     EXPECT_NE(Stderr().find("An error occurred while loading."), std::string::npos) << Stderr();
     EXPECT_NE(Stderr().find("Nimbrel.External.ini"), std::string::npos) << Stderr();
+}
+
+// Without a sound device the game runs silent; a construction that cannot be read then ends the
+// start with a box that names its own cause or none, never the missing device.
+TEST_F(Program, ABrokenConstructionWithoutASoundDeviceDoesNotBlameTheDevice)
+{
+    // Offsets of the construction's fields from its identity length and chapter count.
+    const auto edit = [](const std::string& path, const std::function<void(std::string& bytes, size_t objects)>& change) {
+        std::string bytes = ReadFile(path);
+        ASSERT_GT(bytes.size(), 30u);
+        uint32_t identity = 0, chapters = 0;
+        std::memcpy(&identity, bytes.data() + 2, 4);
+        std::memcpy(&chapters, bytes.data() + 22 + identity, 4);
+        change(bytes, 59 + identity + 8 * size_t(chapters));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::string&, size_t)> change;
+    } cases[] = {
+        {"cut short", [](std::string& bytes, size_t objects) { bytes.resize(objects + 6); }},
+        {"another identity", [](std::string& bytes, size_t) { bytes[6] = char(bytes[6] ^ 0x20); }},
+        {"an unknown type code", [](std::string& bytes, size_t objects) {
+             const uint32_t code = 9999;
+             std::memcpy(&bytes[objects], &code, 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(work + "/Data_full_Win32");
+        fs::remove_all(root + "/pack");
+        PackSample([&](const std::string& sources) { edit(sources + "/" NIMBREL_APP_NAME "_construct.raw", c.change); });
+        environment = {{"ALSOFT_DRIVERS", "none"}};
+        // The construction is read by the world's load, after the first frames.
+        EXPECT_EQ(Run("nimbrel", {"--frames", "100000"}, true), 255) << Stderr();
+        EXPECT_NE(Stderr().find("An error occurred while loading."), std::string::npos) << Stderr();
+        EXPECT_EQ(Stderr().find("(No audio device was found)"), std::string::npos) << Stderr();
+    }
 }
 
 TEST_F(Program, ALoadingPictureWithoutItsSizeInTheNameStopsTheStart)

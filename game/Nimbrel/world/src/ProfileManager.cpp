@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/ChaptersManager.h"
@@ -173,9 +174,18 @@ Status CProfileManager::ReadProfileHeader(int32_t index, const char16_t* path)
         slot->used = 1;
     } else {
         slot->gameInProgress = 0;
-        if (!empty && m_pWorldData)
+        if (!empty && m_pWorldData) {
+            // The file and its folder apart, as a failed save names them: the folder keeps the
+            // system's form, the separator before the name is the game's own.
+            const char16_t* name = file;
+            for (const char16_t* c = file; *c; ++c)
+                if (*c == u'/' || *c == u'\\')
+                    name = c + 1;
+            const std::u16string folder(file, name > file ? size_t(name - file - 1) : 0);
             Log(m_pWorldData->logPath, 1,
-                u"# CProfileManager::ReadProfileHeader - slot %d: \"%s\" is damaged and is left out\n", index, file);
+                u"# CProfileManager::ReadProfileHeader - slot %d: \"%s\" in \"%s\" is damaged and is left out\n",
+                index, name, folder.c_str());
+        }
     }
     stream.Close();
     return kStatusOk;

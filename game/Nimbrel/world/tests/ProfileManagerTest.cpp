@@ -423,10 +423,9 @@ TEST_F(ProfileTest, ADamagedProfileLeftOutIsLogged)
     std::ifstream in(log);
     std::stringstream lines;
     lines << in.rdbuf();
-    char16_t file[kWorldTextSize];
-    ASSERT_EQ(m_profiles->BuildProfilePath(1, nullptr, 0, file), kStatusOk);
-    EXPECT_EQ(lines.str(), "# CProfileManager::ReadProfileHeader - slot 1: \"" + UtilsString_ToUtf8(file) +
-                               "\" is damaged and is left out\n");
+    // No backslash joins the folder and the file on a system whose separator is '/'.
+    EXPECT_EQ(lines.str(), "# CProfileManager::ReadProfileHeader - slot 1: \"Game.v3.profile_full_1.sav\" in \"" +
+                               Folder() + "\" is damaged and is left out\n");
 }
 
 TEST_F(ProfileTest, AFailedWriteKeepsTheOldFileAndTheSlotChanged)
