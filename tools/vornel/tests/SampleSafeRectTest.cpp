@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "NimbrelObjects/ElementRecord.h"
+#include "NimbrelWorld/ObjectKindTable.h"
+#include "VornelUtils/UtilsString.h"
 #include "SceneSource.h"
 
 namespace {
@@ -28,20 +30,34 @@ const std::string kSample = std::string(VORNEL_SOURCE_DIR) + "/data/sample";
 
 constexpr float kSafeLeft = 32.0f, kSafeTop = 114.0f, kSafeRight = 992.0f, kSafeBottom = 654.0f;
 
-// The objects the construction file names as interfaces, the menu's too, and the menu's name.
-void ReadInterfaces(std::set<std::string>& interfaces, std::set<std::string>& menus)
+// Whether the kind code of a construction line ("ITEMS_LIST", "MENU" ...) is an interface kind,
+// as the game's kind table has it.
+bool IsInterfaceCode(const std::string& code)
 {
+    const ObjectsTypeInfo* rows = ObjectKindTable();
+    for (int i = 0; i < kObjectKindCount; ++i) {
+        std::string own = UtilsString_ToUtf8(rows[i].code);
+        own.erase(own.find_last_not_of(' ') + 1);
+        if (own == code)
+            return (rows[i].typeCode & kObjectKindInterfaceBit) != 0;
+    }
+    return false;
+}
+
+// The objects of interface kinds but the menu, which is drawn with the scene's view.
+std::set<std::string> ReadInterfaces()
+{
+    std::set<std::string> interfaces;
     std::ifstream in(kSample + "/construct/Nimbrel.construct");
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
-        std::string what, first, second;
-        words >> what >> first >> second;
-        if (what == "interface")
-            interfaces.insert(second);
-        if (what == "object" && second == "MENU")
-            menus.insert(first);
+        std::string what, name, kind;
+        words >> what >> name >> kind;
+        if (what == "object" && kind != "MENU" && IsInterfaceCode(kind))
+            interfaces.insert(name);
     }
+    return interfaces;
 }
 
 bool DrawnInTheFit(const SceneSource::Element& e, bool interface)
@@ -54,10 +70,8 @@ bool DrawnInTheFit(const SceneSource::Element& e, bool interface)
 
 TEST(SampleSafeRect, WhatAPlayerMustSeeOrClickLiesInsideTheSafeRectangle)
 {
-    std::set<std::string> interfaces, menus;
-    ReadInterfaces(interfaces, menus);
-    ASSERT_FALSE(interfaces.empty());
-    ASSERT_FALSE(menus.empty());
+    const std::set<std::string> interfaces = ReadInterfaces();
+    ASSERT_TRUE(interfaces.count("items") && interfaces.count("popups") && !interfaces.count("title"));
 
     size_t scenes = 0;
     for (const auto& folder : std::filesystem::directory_iterator(kSample + "/scenes")) {
@@ -68,7 +82,7 @@ TEST(SampleSafeRect, WhatAPlayerMustSeeOrClickLiesInsideTheSafeRectangle)
             std::string error;
             ASSERT_TRUE(SceneSource_Read(file.path().string(), source, error)) << error;
             ++scenes;
-            const bool interface = interfaces.count(source.name) != 0 && menus.count(source.name) == 0;
+            const bool interface = interfaces.count(source.name) != 0;
             for (const SceneSource::Element& e : source.elements) {
                 if (e.decorative || !DrawnInTheFit(e, interface))
                     continue;
