@@ -5189,9 +5189,7 @@ class WideFullScreen : public Program, public ::testing::WithParamInterface<bool
 // server (a kiosk), where nobody but the program sizes its window: the window covers the display,
 // and every item, the drop of the list's coins too, is drawn where the fit puts it and found by a
 // click there.
-// Off for now: at 16:9 a click on the key (scene row 612) does not find it yet; the window's
-// size and place are right with and without the manager.
-TEST_P(WideFullScreen, DISABLED_TheHallIsPlayedToItsEndWhereItsItemsShow)
+TEST_P(WideFullScreen, TheHallIsPlayedToItsEndWhereItsItemsShow)
 {
     if (!HaveXdotool() || std::system("command -v openbox >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs an X display, xdotool and openbox (run under xvfb-run)";
@@ -5234,15 +5232,23 @@ TEST_P(WideFullScreen, DISABLED_TheHallIsPlayedToItsEndWhereItsItemsShow)
         const WindowPoint p = hall.Centre(item);
         EXPECT_TRUE(p.x > 0 && p.y > 0 && p.x < 1920 && p.y < 1080) << item << " at " << p.x << "," << p.y;
         ASSERT_TRUE(WaitUntil([&] { return hall.Shown(item); })) << item << " is not drawn at " << p.x << "," << p.y;
-        // Found, it fades from its place, which shows the hall's picture (drawn larger than the
-        // picture's own pixels, so only near them).
+        // Found, it fades from its place, which shows the hall's picture. The picture is drawn
+        // larger than its own pixels, so a line of it (the carpet's rim) may fall a pixel or two
+        // beside where the fit puts it: any of the picture's colours around the place will do.
         const int64_t drawn = hall.Colour(p);
         const auto gone = [&] {
             const int64_t now = hall.Colour(p);
-            return !Near(now, drawn, 24) && Near(now, hall.Background(p), 24);
+            if (Near(now, drawn, 24))
+                return false;
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (Near(now, hall.Background({p.x + dx, p.y + dy}), 24))
+                        return true;
+            return false;
         };
         ASSERT_TRUE(ClickUntil(hall, p, gone))
-            << item << " was not found by a click";
+            << item << " was not found by a click: drawn " << std::hex << drawn << ", now " << hall.Colour(p)
+            << ", the picture " << hall.Background(p) << std::dec << " at " << p.x << "," << p.y;
     }
     // The last find brings the sign.
     ASSERT_TRUE(WaitUntil([&] { return hall.Shown("well_done"); })) << Stderr();

@@ -333,15 +333,16 @@ TEST_F(PopupManagerTest, TheWorldsRelayoutWrapsAnOpenPopupAgainOnItsPart)
     EXPECT_EQ(std::u16string(shown.GetPageText()), b + u" " + c);
 
     // The relayout takes the virtual screen from the window, and the text scale with it: windows
-    // of one shape wrap the part alike, two words a line, two lines a page.
+    // of one shape wrap the part alike, two words a line, its three lines on one page (a window
+    // wider than the reference's shape draws its texts at its height's ratio).
     data->text.popupBorderRatio = 0.42f;
     const struct {
         uint16_t width, height;
         float scale;
         std::vector<std::u16string> pages;
     } windows[] = {
-        {512, 80, 0.5f * (0.5f + 80.0f / 768.0f), {a + u" " + b + u"\n" + c + u" " + a, b + u" " + c}},
-        {1024, 160, 0.5f * (1.0f + 160.0f / 768.0f), {a + u" " + b + u"\n" + c + u" " + a, b + u" " + c}},
+        {512, 232, 232.0f / 768.0f, {a + u" " + b + u"\n" + c + u" " + a + u"\n" + b + u" " + c}},
+        {1024, 464, 464.0f / 768.0f, {a + u" " + b + u"\n" + c + u" " + a + u"\n" + b + u" " + c}},
     };
     for (const auto& window : windows) {
         SCOPED_TRACE(window.width);
@@ -360,7 +361,7 @@ TEST_F(PopupManagerTest, TheWorldsRelayoutWrapsAnOpenPopupAgainOnItsPart)
     }
     // The parts go on from there.
     shown.OnMouseUp(10.0f, 10.0f, 0);
-    shown.OnMouseUp(10.0f, 10.0f, 0);
+    ASSERT_NE(shown.GetPageText(), nullptr);
     EXPECT_EQ(std::u16string(shown.GetPageText()), u"three");
     shown.Close(0);
 }
