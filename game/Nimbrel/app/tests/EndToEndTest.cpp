@@ -5232,20 +5232,23 @@ TEST_P(WideFullScreen, TheHallIsPlayedToItsEndWhereItsItemsShow)
         const WindowPoint p = hall.Centre(item);
         EXPECT_TRUE(p.x > 0 && p.y > 0 && p.x < 1920 && p.y < 1080) << item << " at " << p.x << "," << p.y;
         ASSERT_TRUE(WaitUntil([&] { return hall.Shown(item); })) << item << " is not drawn at " << p.x << "," << p.y;
-        // Found, it fades from its place, which shows the hall's picture. The picture is drawn
-        // larger than its own pixels, so a line of it (the carpet's rim) may fall a pixel or two
-        // beside where the fit puts it: any of the picture's colours around the place will do.
+        // Found, it fades from its place: the item's own colour goes from around its centre.
+        // (Its place then shows the hall's picture, but drawn larger than its own pixels and
+        // smoothed, where a line of it such as the carpet's rim may not match any one pixel.)
         const int64_t drawn = hall.Colour(p);
-        const auto gone = [&] {
-            const int64_t now = hall.Colour(p);
-            if (Near(now, drawn, 24))
-                return false;
-            for (int dy = -3; dy <= 3; ++dy)
-                for (int dx = -3; dx <= 3; ++dx)
-                    if (Near(now, hall.Background({p.x + dx, p.y + dy}), 24))
-                        return true;
-            return false;
+        const auto own = [&] {
+            const RootPicture picture = ReadWindowPicture(id);
+            int n = 0;
+            for (int dy = -8; dy <= 8; ++dy)
+                for (int dx = -8; dx <= 8; ++dx) {
+                    const int x = p.x + dx, y = p.y + dy;
+                    n += x >= 0 && y >= 0 && x < picture.width && y < picture.height &&
+                         Near(int64_t(picture.At(x, y) & 0xFFFFFFu), drawn, 24);
+                }
+            return n;
         };
+        const int before = own();
+        const auto gone = [&] { return !Near(hall.Colour(p), drawn, 24) && own() * 5 <= before; };
         ASSERT_TRUE(ClickUntil(hall, p, gone))
             << item << " was not found by a click: drawn " << std::hex << drawn << ", now " << hall.Colour(p)
             << ", the picture " << hall.Background(p) << std::dec << " at " << p.x << "," << p.y;
