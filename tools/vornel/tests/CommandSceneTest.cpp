@@ -15,12 +15,19 @@ using tooltest::RunTool;
 const std::string kHall = std::string(VORNEL_SOURCE_DIR) + "/data/sample/scenes/hall/hall.scene";
 const std::string kPack = std::string(VORNEL_BINARY_DIR) + "/bin/Data_full_Win32/Nimbrel_full_Win32.HD.pak";
 
-// The lines that say something: comments and blank lines dropped.
+// The lines that say something: comments and blank lines dropped, and the sources' own
+// `decorative` word, which the built file does not keep.
 std::string Meaningful(const std::string& text)
 {
     std::istringstream in(text);
     std::string line, out;
     while (std::getline(in, line)) {
+        const std::string word = " decorative";
+        for (size_t at = line.find(word); at != std::string::npos; at = line.find(word, at))
+            if (at + word.size() == line.size() || line[at + word.size()] == ' ')
+                line.erase(at, word.size());
+            else
+                at += word.size();
         const size_t comment = line.find(" #");
         if (!line.empty() && line[0] == '#')
             continue;
