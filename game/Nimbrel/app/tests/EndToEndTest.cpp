@@ -5112,8 +5112,10 @@ TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
                           p.pixels.begin() + y * p.width + bottomRight.x);
         return inside;
     };
-    // The pointer, and the game's cursor with it, out of the way of the page.
-    std::system("xdotool mousemove 0 0");
+    // The pointer, and the game's cursor with it, out of the way of the page: into the window's
+    // top right corner, just inside it, since a move onto the window's edge is not taken and
+    // would leave the cursor wherever the pointer entered the window.
+    std::system(("xdotool mousemove " + std::to_string(size.width - 3) + " 2").c_str());
     RootPicture screen;
     SteadyLook<std::vector<uint32_t>> steady;
     ASSERT_TRUE(WaitUntil([&] {
