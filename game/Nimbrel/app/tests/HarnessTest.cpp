@@ -2868,28 +2868,92 @@ TEST_F(GameFolder, AGameClosedOnTheWelcomeTextContinuesWithItsListScoreAndMonito
     EXPECT_EQ(boxes, "");
 }
 
-// A new game started in the same run starts its objects clean: while the hall's welcome text
-// shows, the items list holds nothing of the game before (its found entries and ticks).
-TEST_F(GameFolder, DISABLED_ANewGameInTheSameRunStartsTheItemsListEmpty)
+namespace {
+
+// What each scene object holds of the game played, read the same way at two moments: its run
+// state, whether its script has seen it shown, its alpha, held and turned elements, position
+// offset, mode, finish and queued tutorial steps, and its elements' flags.
+std::vector<std::string> ObjectStates(NimbrelHarness& game)
+{
+    CObjectsManager* objects = game.World()->GetObjectsManager();
+    std::vector<std::string> states;
+    for (uint32_t i = 0; i < objects->GetObjectCount(); ++i) {
+        CObjectsBase* object = objects->GetObject(i);
+        if (!object)
+            continue;
+        const float* offset = object->GetPositionOffset();
+        std::string state = std::string(object->GetName() ? object->GetName() : "?") + ": run " +
+                            std::to_string(object->GetRunState()) + ", seen " + std::to_string(object->WasShown()) +
+                            ", alpha " + std::to_string(object->GetAlpha()) + ", held " +
+                            std::to_string(object->GetHeldElement()) + ", turned " +
+                            std::to_string(object->GetTurnedElement()) + ", offset " + std::to_string(offset[0]) +
+                            " " + std::to_string(offset[1]) + ", mode " + std::to_string(object->GetModeWord()) +
+                            ", finished " + std::to_string(object->IsFinished()) + ", tutorial steps " +
+                            std::to_string(object->GetTutoSteps().GetFirst() ? 1 : 0) + ", flags";
+        for (uint32_t e = 0; e < object->GetElementCount(); ++e) {
+            char flags[16];
+            std::snprintf(flags, sizeof flags, " %X", object->GetItemRecord(e)->flags);
+            state += flags;
+        }
+        states.push_back(state);
+    }
+    return states;
+}
+
+}  // namespace
+
+// A new game started in the same run after a game played through the hall starts every object
+// as a first start has it: while the hall's welcome text shows, the items list holds nothing of
+// the game before (its found entries and ticks), the inventory bar stays out of the hall, the
+// tutorial has no step waiting, and each object reads as it did on the first start.
+TEST_F(GameFolder, ANewGameInTheSameRunStartsEveryObjectAsAFirstStartDoes)
 {
     NimbrelHarness game;
     ASSERT_EQ(game.Start(), 0) << boxes;
+    ASSERT_TRUE(StepUntilPlaying(game));
+    CPopupManager* popups = game.World()->GetPopupManager();
     HallPlay play(game);
+    ASSERT_TRUE(play.StepUntil([&] { return popups->IsPopupOpen(); }));
+    const std::vector<std::string> first = ObjectStates(game);
+
     ASSERT_TRUE(play.Reach());
     CObjectsManager* objects = game.World()->GetObjectsManager();
     auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(objects->GetObject(5));
     ASSERT_NE(list, nullptr);
     const uint32_t hall = play.hall->GetObjectNumber();
-    play.Click(play.Centre("book"));
-    ASSERT_TRUE(play.Gone("book"));
+    // Every item found, the narrator's lines sent away: the list is done, the door to the study
+    // (loaded with it) shows.
+    for (const char* item : kHallItems) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(play.StepUntil([&] {
+            if (popups->IsPopupOpen() || popups->IsObjectPopupOpen())
+                game.PostKey(VK_ESCAPE);
+            else if (!(play.Element(item)->flags & kElementFound))
+                play.Click(play.Centre(item));
+            return (play.Element(item)->flags & kElementFound) != 0 || !game.Step();
+        }));
+        ASSERT_TRUE(play.Gone(item));
+    }
+    ASSERT_TRUE(play.StepUntil([&] {
+        if (popups->IsPopupOpen() || popups->IsObjectPopupOpen())
+            game.PostKey(VK_ESCAPE);
+        return (play.Element("door")->flags & kElementClickable) != 0 || !game.Step();
+    }));
     ASSERT_NE(list->GetList(hall), nullptr);
 
     ASSERT_EQ(objects->SelectChapterLevel(1), kStatusOk);
     ASSERT_TRUE(StepUntilPlaying(game));
-    CPopupManager* popups = game.World()->GetPopupManager();
     ASSERT_TRUE(play.StepUntil([&] { return popups->IsPopupOpen(); }));
     const ItemsList* shown = list->GetList(hall);
     EXPECT_TRUE(!shown || shown->entryCount == 0) << shown->entryCount << " entries";
+    CObjectsBase* bar = objects->GetObject(uint32_t(objects->FindLevelIndexByName("inventory")));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->IsShown());
+    EXPECT_FALSE(game.World()->GetTutoManager()->HasStep());
+    const std::vector<std::string> again = ObjectStates(game);
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(again[i], first[i]);
     EXPECT_EQ(game.Stop(), 0);
     EXPECT_EQ(boxes, "");
 }

@@ -83,6 +83,15 @@ Status CObjectsInterfaceHint::Release()
     return CObjectsInterface::Release();
 }
 
+Status CObjectsInterfaceHint::ReloadElementInfos()
+{
+    const Status status = CObjectsInterface::ReloadElementInfos();
+    m_effectState = kHintIdle;
+    m_progress = 0.0f;
+    m_target = {-1, -1};
+    return status;
+}
+
 ElementRecord* CObjectsInterfaceHint::BoundElement(int32_t index)
 {
     return index >= 0 && uint32_t(index) < m_elementCount ? GetItemRecord(uint32_t(index)) : nullptr;

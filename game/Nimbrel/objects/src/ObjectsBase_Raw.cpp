@@ -9,6 +9,7 @@
 #include "NimbrelObjects/CExtraDimTextNumber.h"
 #include "NimbrelObjects/CExtraDimTextString.h"
 #include "NimbrelObjects/CObjectsBase.h"
+#include "NimbrelObjects/TutoStep.h"
 #include "NimbrelWorld/CCommandListManager.h"
 #include "NimbrelWorld/CScriptBase.h"
 #include "NimbrelWorld/GameData.h"
@@ -591,11 +592,36 @@ Status CObjectsBase::CheckElementInfo()
     return kStatusOk;
 }
 
+void CObjectsBase::ResetGameState()
+{
+    // What a game leaves on the object beside its elements: a new game (or another profile)
+    // finds it as the world's load made it, as on a first start. Not seen yet, the object is
+    // shown anew: its restarted script receives "OnShow" again.
+    m_wasShown = 0;
+    m_reservedAfterLevel = 1;
+    m_alpha = 1.0f;
+    m_brightness = 1.0f;
+    m_heldElement = m_turnedElement = -1;
+    m_reservedAfterTurned = 0;
+    m_positionId = 0;
+    m_positionOffset[0] = m_positionOffset[1] = m_positionOffset[2] = 0.0f;
+    m_selectedPosition = 0;
+    m_modeWord = 0;
+    m_pChosenCursor = "";
+    m_finishWaiter = kNoFinishWaiter;
+    ResetFinish();
+    // The tutorial's steps of the game before: the tutorial manager was emptied already.
+    for (void* step = m_tutoSteps.GetFirst(); step; step = m_tutoSteps.RemoveCurrent(0))
+        FreeTutoStep(static_cast<TutoStep*>(step));
+    m_tutoWalking = 0;
+}
+
 Status CObjectsBase::ReloadElementInfos()
 {
     ClearMessages();
     ReleaseCommandLists();
     ClearRecordList();
+    ResetGameState();
     if (ReleaseModel(0) != kStatusOk || DropScriptModule() != kStatusOk || UnregisterSurroundSounds() != kStatusOk)
         return kStatusFailed;
     if (Failed(ResizeElementCommandLists(m_elementCount)))

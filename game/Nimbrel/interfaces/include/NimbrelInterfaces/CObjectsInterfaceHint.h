@@ -37,6 +37,8 @@ public:
     // The base's load, then the effect's three durations from section "HINT".
     Status Load() override;
     Status Release() override;
+    // A new game finds the hint idle and charged as a first start does.
+    Status ReloadElementInfos() override;
     Status UpdateState() override;
     Status PrepareElementDraw(ElementRecord* pElement, float alpha, uint8_t force) override;
     Status OnClick(float x, float y, uint32_t state) override;

@@ -271,6 +271,7 @@ public:
     Status LoadEffects(UtilsStream_Chunk* pChunk);
     virtual Status SaveElementToProfile(UtilsStream_ChunkList* pList, UtilsStream_Chunk* pChunk,
                                         ElementRecord* pElement);
+    // Re-reads the element infos and leaves the object as the world's load made it.
     virtual Status ReloadElementInfos();
     virtual Status ReloadElementInfosKeepState();
     virtual Status OnElementClicked(ElementRecord* pElement);
@@ -659,6 +660,10 @@ public:
     uint32_t GetModeWord() const { return m_modeWord; }
 
 protected:
+    // The object's own state of the game played (visibility seen by its script, alpha, held and
+    // turned elements, position, mode, finish, queued tutorial steps) back to the load's values.
+    void ResetGameState();
+
     // ---- builtins ---------------------------------------------------------------------------
     // A report of the builtin being called, with the call's place in the script.
     void TraceCall(const ScriptBuiltinCall& call, uint32_t severity, const char* format, ...) const;
