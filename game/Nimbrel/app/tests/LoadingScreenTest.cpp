@@ -399,22 +399,6 @@ TEST_F(LoadingScreen, TheWorldLoadShowsTheLoadingPictureWithTheBarFilling)
     EXPECT_EQ(boxes, "");
 }
 
-// A world whose window has another shape than the reference screen's.
-class ShapedWorld : public CNimbrelWorld {
-public:
-    static uint16_t width, height;
-    Status Load(void* pWindow, uint16_t, uint16_t, uint8_t colorDepth, uint32_t displayValue, uint8_t fullScreen,
-                uint8_t resizable, uint8_t verticalSync, uint32_t orientation, const char16_t* dataPath,
-                uint16_t virtualWidth, uint16_t virtualHeight) override
-    {
-        Platform_SetClientSize(static_cast<PlatformWindow*>(pWindow), width, height);
-        return CNimbrelWorld::Load(pWindow, width, height, colorDepth, displayValue, fullScreen, resizable,
-                                   verticalSync, orientation, dataPath, virtualWidth, virtualHeight);
-    }
-};
-uint16_t ShapedWorld::width = 0;
-uint16_t ShapedWorld::height = 0;
-
 TEST_F(LoadingScreen, OtherWindowShapesShowThePictureFittedOverItsCornerColour)
 {
     // 16:9 keeps the picture's safe middle, its whole width, and cuts its top and bottom; a

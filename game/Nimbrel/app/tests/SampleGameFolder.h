@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "NimbrelWorld/CNimbrelWorld.h"
 #include "TestSystem.h"
 #include "VornelPlatform/PlatformDialog.h"
 #include "VornelPlatform/PlatformUser.h"
+#include "VornelPlatform/PlatformWindow.h"
 
 class SampleGameFolder : public ::testing::Test {
 protected:
@@ -91,4 +93,19 @@ protected:
     }
 
     std::string root, data, oldCwd, boxes;
+};
+
+// A world whose window takes another shape than the reference screen's at its load, as a first
+// start on such a screen does: width and height are set before the harness starts.
+class ShapedWorld : public CNimbrelWorld {
+public:
+    static inline uint16_t width = 0, height = 0;
+    Status Load(void* pWindow, uint16_t, uint16_t, uint8_t colorDepth, uint32_t displayValue, uint8_t fullScreen,
+                uint8_t resizable, uint8_t verticalSync, uint32_t orientation, const char16_t* dataPath,
+                uint16_t virtualWidth, uint16_t virtualHeight) override
+    {
+        Platform_SetClientSize(static_cast<PlatformWindow*>(pWindow), width, height);
+        return CNimbrelWorld::Load(pWindow, width, height, colorDepth, displayValue, fullScreen, resizable,
+                                   verticalSync, orientation, dataPath, virtualWidth, virtualHeight);
+    }
 };

@@ -3,13 +3,14 @@
 // from the title, the study still lit, on through the clock room to chapter 2, whose puzzles the
 // developer skip solves (each has its own player elsewhere), until the last one ends the game,
 // which the profile counts, and the title shows again; continued from there, a new game starts
-// clean.
+// clean. It is played on the reference screen and on a 16:9 one, every click on the window.
 #include "NimbrelHarness.h"
 #include "ProfileDump.h"
 #include "SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -91,17 +92,48 @@ protected:
         const int32_t index = object->FindElementByName(name);
         return index >= 0 ? object->GetItemRecord(uint32_t(index)) : nullptr;
     }
+    // A point of the virtual screen, where elements and the menu's entries are placed, in the
+    // window's pixels, where the player clicks.
+    Point Real(float x, float y) const
+    {
+        const WorldData* w = game->World()->GetWorldData();
+        return {int32_t(std::lround(x * w->scaleX)), int32_t(std::lround(y * w->scaleY))};
+    }
     Point Centre(CObjectsBase* object, const char* name) const
     {
         float at[3];
         object->ProjectElementToScreen(at, Element(object, name));
-        return {int32_t(std::lround(at[0])), int32_t(std::lround(at[1]))};
+        return Real(at[0], at[1]);
     }
-    // Reference pixels (1024 x 768) to the window's.
-    Point Window(float x, float y) const
+    // A point of the reference screen (1024 x 768) in the window: where the fit puts the scene's...
+    Point Scene(float x, float y) const
     {
-        const float scale = float(game->World()->GetWorldData()->realWidth) / game->Game()->screen.referenceWidth;
-        return {int32_t(std::lround(x * scale)), int32_t(std::lround(y * scale))};
+        const GameScreenScale& s = game->Game()->screen;
+        return {int32_t(std::lround(s.viewX + x * s.viewScaleX)), int32_t(std::lround(s.viewY + y * s.viewScaleY))};
+    }
+    // ... and the interfaces', which show the whole reference screen centred.
+    Point Interface(float x, float y) const
+    {
+        const GameScreenScale& s = game->Game()->screen;
+        const WorldData* w = game->World()->GetWorldData();
+        const float width = float(w->realWidth), height = float(w->realHeight);
+        const float whole = std::min({s.fitScaleX, width / s.referenceWidth, height / s.referenceHeight});
+        return {int32_t(std::lround((width - s.referenceWidth * whole) * 0.5f + x * whole)),
+                int32_t(std::lround((height - s.referenceHeight * whole) * 0.5f + y * whole))};
+    }
+    // A point the player's pointer can reach: on the window. A posted click would find an
+    // element lying past the window's edge too, where no player sees or clicks it: `outside`
+    // names such a point.
+    void Reach(Point at)
+    {
+        const WorldData* w = game->World()->GetWorldData();
+        if (at.x < 0 || at.y < 0 || at.x >= int32_t(w->realWidth) || at.y >= int32_t(w->realHeight))
+            outside += "pointer at " + std::to_string(at.x) + "," + std::to_string(at.y) + " ";
+    }
+    void Click(Point at)
+    {
+        Reach(at);
+        game->PostClick(at.x, at.y);
     }
     // Clicks there until the condition holds, as a player clicks again when nothing happened
     // for a while: a click is lost while a screen transition shows. (Quicker clicks on nothing
@@ -111,7 +143,7 @@ protected:
         return StepUntil([&] {
             if (done())
                 return true;
-            game->PostClick(at.x, at.y);
+            Click(at);
             const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
             while (!done() && std::chrono::steady_clock::now() < again)
                 if (!game->Step())
@@ -122,6 +154,9 @@ protected:
     // Press, moves of a frame each through every point, release, as a player drags.
     bool Drag(Point from, std::initializer_list<Point> path)
     {
+        Reach(from);
+        for (const Point& to : path)
+            Reach(to);
         game->Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(from.x, from.y));
         game->Post(WM_LBUTTONDOWN, MK_LBUTTON, Platform_MakeLParam(from.x, from.y));
         if (!game->Step())
@@ -147,7 +182,7 @@ protected:
             return false;
         float at[3];
         menu->ProjectElementToScreen(at, menu->GetItemRecord(uint32_t(menu->GetRole(kMenuTextPlay))));
-        if (!ClickUntil({int32_t(at[0]), int32_t(at[1])}, [&] { return menu->GetPage() != kMenuMain; }))
+        if (!ClickUntil(Real(at[0], at[1]), [&] { return menu->GetPage() != kMenuMain; }))
             return false;
         if (!returning) {
             if (menu->GetPage() != kMenuProfileName)
@@ -162,7 +197,7 @@ protected:
             const MenuEntry* rows = menu->GetEntries(kMenuListProfiles, &count);
             if (menu->GetPage() != kMenuProfiles || count == 0)
                 return false;
-            const Point row = {int32_t(rows[0].x), int32_t(rows[0].y + rows[0].textHeight * rows[0].scale * 0.5f)};
+            const Point row = Real(rows[0].x, rows[0].y + rows[0].textHeight * rows[0].scale * 0.5f);
             if (!ClickUntil(row, [&] { return Title() != menu; }))
                 return false;
         }
@@ -194,8 +229,8 @@ protected:
         if (!taught)
             return true;
         return StepUntil([&] { return tutorial->IsShowingFor(hall->GetObjectNumber()); }) &&
-               ClickUntil(Window(480.0f, 570.0f), [&] { return tutorial->IsQuestionShown() != 0; }) &&
-               ClickUntil(Window(264.0f, 672.0f), [&] { return !tutorial->IsShowingFor(hall->GetObjectNumber()); });
+               ClickUntil(Interface(480.0f, 570.0f), [&] { return tutorial->IsQuestionShown() != 0; }) &&
+               ClickUntil(Interface(264.0f, 672.0f), [&] { return !tutorial->IsShowingFor(hall->GetObjectNumber()); });
     }
     // The player clicks each of these hall items in turn until all are found, the narrator's
     // lines sent away (the developer skip would tick the list but leave the items whose clicks
@@ -216,7 +251,7 @@ protected:
                 for (const char* item : items)
                     if (!(Element(hall, item)->flags & kElementFound)) {
                         const Point at = Centre(hall, item);
-                        game->PostClick(at.x, at.y);
+                        Click(at);
                         clicked = std::chrono::steady_clock::now();
                         break;
                     }
@@ -307,7 +342,7 @@ protected:
                 const uint32_t poured = Variable(level, "poured");
                 if (poured < 3) {
                     const Point at = Centre(level, flasks[poured]);
-                    game->PostClick(at.x, at.y);
+                    Click(at);
                 }
                 since = now + std::chrono::seconds(1);
             } else if (now >= since) {
@@ -330,10 +365,28 @@ protected:
     }
 
     std::unique_ptr<NimbrelHarness> game;
+    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
     std::string outside;
 };
 
-TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle)
+struct WindowShape {
+    uint16_t width, height;
+};
+
+// The whole game on the reference screen and on a 16:9 one, where the fit shows the reference
+// rows 114 to 690 only.
+class WholeGameOnAScreen : public WholeGame, public ::testing::WithParamInterface<WindowShape> {
+protected:
+    void SetUp() override
+    {
+        WholeGame::SetUp();
+        ShapedWorld::width = GetParam().width;
+        ShapedWorld::height = GetParam().height;
+        options.createWorld = []() -> CNimbrelWorld* { return new ShapedWorld(); };
+    }
+};
+
+TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle)
 {
     // The developer keys let the puzzles be skipped; nothing else changes with them.
     uint8_t flags[kPrefetchFileSize];
@@ -342,8 +395,10 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
 
     // First start: a new player; the hall's finds open the door to the study; its lamp is lit,
     // and the game is closed there.
-    game = std::make_unique<NimbrelHarness>();
+    game = std::make_unique<NimbrelHarness>(options);
     ASSERT_EQ(game->Start(), 0) << boxes;
+    EXPECT_EQ(game->World()->GetWorldData()->realWidth, GetParam().width);
+    EXPECT_EQ(game->World()->GetWorldData()->realHeight, GetParam().height);
     ASSERT_TRUE(PastTheTitle(false));
     ASSERT_TRUE(StepUntil([&] { return Plays("hall"); }));
     CObjectsBase* hall = Objects()->GetCurrentObject();
@@ -370,7 +425,7 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
     game.reset();
 
     // Next start: the game continued from the title is in the study, lit as it was left.
-    game = std::make_unique<NimbrelHarness>();
+    game = std::make_unique<NimbrelHarness>(options);
     ASSERT_EQ(game->Start(), 0) << boxes;
     ASSERT_TRUE(PastTheTitle(true));
     ASSERT_TRUE(StepUntil([&] { return Plays("study"); }));
@@ -381,7 +436,7 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
     EXPECT_FALSE(study->IsFlashlightMode());
     ASSERT_TRUE(game->Step(2));
     uint32_t far = 0;
-    const Point corner = Window(150.0f, 700.0f);
+    const Point corner = Scene(150.0f, 640.0f);
     ASSERT_TRUE(game->ReadPixel(corner.x, corner.y, &far));
     EXPECT_NE(far & 0xFFFFFFu, 0u) << "the study is dark";
 
@@ -424,10 +479,10 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
     }
     const Point dial = Centre(room, "dial");
     const auto around = [&](float degrees) {
-        const Point radius = Window(45.0f, 0.0f);
+        const float radius = 45.0f * game->Game()->screen.viewScaleX;
         const float a = degrees * 3.14159265f / 180.0f;
-        return Point{dial.x + int32_t(std::lround(radius.x * std::cos(a))),
-                     dial.y + int32_t(std::lround(radius.x * std::sin(a)))};
+        return Point{dial.x + int32_t(std::lround(radius * std::cos(a))),
+                     dial.y + int32_t(std::lround(radius * std::sin(a)))};
     };
     ASSERT_TRUE(StepUntil([&] {
         return Drag(around(0.0f), {around(45.0f), around(90.0f), around(135.0f), around(180.0f)}) && game->Step(10) &&
@@ -451,7 +506,6 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
     for (const char* level : {"circles", "mixture", "wheelstack", "switch", "tubing", "wheels", "jigsaw", "puzzle",
                               "labyrinth", "blackjack", "match3", "sliding"})
         EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.png") << level;
-    EXPECT_EQ(outside, "");
     CObjectsInterfaceMenu* title = Title();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetPage(), uint32_t(kMenuMain));
@@ -476,9 +530,16 @@ TEST_F(WholeGame, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackToTheTitle
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
     EXPECT_EQ(boxes, "");
+    EXPECT_EQ(outside, "");
     const std::string dump = ProfileDump(ProfileFile());
     EXPECT_NE(dump.find("game in progress 1, completed games 1,"), std::string::npos) << dump;
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WholeGameOnAScreen,
+                         ::testing::Values(WindowShape{1024, 768}, WindowShape{1024, 576}),
+                         [](const ::testing::TestParamInfo<WindowShape>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 // The hall's score is the player's: continued in the next run and again from the title in the
 // same run, the hall shows the score as it was left, counts on from it, and its congratulations
