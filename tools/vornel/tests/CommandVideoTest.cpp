@@ -114,11 +114,12 @@ TEST_F(VideoCommandTest, FramesWritesThePicturesShown)
     EXPECT_EQ(RunTool("video frames " + Path("missing.ogv") + " " + Path("out")).first, 1);
 }
 
-// The sample's intro, as the build packed it, plays through the player to its end.
+// The sample's intro, as the build packed it, plays through the player to its end; its name gives
+// its own size, by which the start-up sequence shows it whole at its shape.
 TEST_F(VideoCommandTest, TheSamplesIntroIsInThePack)
 {
     const std::string pack = std::string(VORNEL_BINARY_DIR) + "/bin/Data_full_Win32/Nimbrel_full_Win32.HD.pak";
-    const auto [catStatus, bytes] = RunTool("pack cat " + pack + " videos/intro.ogv");
+    const auto [catStatus, bytes] = RunTool("pack cat " + pack + " videos/intro_640x360.ogv");
     ASSERT_EQ(catStatus, 0);
     EXPECT_LT(bytes.size(), 300u * 1024);
     ASSERT_TRUE(tooltest::WriteFile(Path("intro.ogv"), bytes));
