@@ -5266,6 +5266,57 @@ INSTANTIATE_TEST_SUITE_P(SixteenNine, WideFullScreen, ::testing::Bool(),
                              return std::string(info.param ? "UnderAWindowManager" : "OnABareServer");
                          });
 
+// A first start on a bare 16:9 server shows the picture the same start shows under a window
+// manager: the hall with its welcome text, read once its page has stayed the same for half a
+// second. Only the hall's moving bits (the candles' flames, the birds) may differ.
+TEST_F(Program, AFirstStartOnABareServerShowsWhatAManagedOneShows)
+{
+    if (!HaveXdotool() || std::system("command -v openbox >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs an X display, xdotool and openbox (run under xvfb-run)";
+    LinkData();
+    const float whole = 1080.0f / 768.0f;
+    const ScreenMap interfaces{whole, (1920.0f - 1024.0f * whole) * 0.5f, 0.0f};
+    const WindowPoint topLeft = interfaces(236, 188), bottomRight = interfaces(788, 580);
+    const auto welcome = [&](bool withManager) {
+        // Each start is a first one: a new player's.
+        fs::remove_all(root + "/user");
+        fs::create_directories(root + "/user");
+        ManagedDisplay display(1920, 1080, withManager);
+        EXPECT_TRUE(display.Ready());
+        environment = {{"DISPLAY", display.Name()}};
+        const pid_t pid = Start("nimbrel_test_nosplash", {"--level", "hall", "--chapter", "1", "--frames", "100000"});
+        const std::string id = MainWindow(pid);
+        RootPicture screen;
+        int windowSize[2] = {};
+        float fit[4] = {};
+        EXPECT_TRUE(WaitUntil([&] { return WindowFit(id, fit, windowSize) && windowSize[0] == 1920 && windowSize[1] == 1080; }))
+            << withManager << ": " << windowSize[0] << "x" << windowSize[1];
+        std::system("xdotool mousemove 1917 2");
+        SteadyLook<std::vector<uint32_t>> steady;
+        EXPECT_TRUE(WaitUntil([&] {
+            screen = ReadWindowPicture(id);
+            if (screen.width != 1920 || screen.height != 1080 || !IsParchment(screen.At(topLeft.x + 24, topLeft.y + 24)))
+                return false;
+            std::vector<uint32_t> page;
+            for (int y = topLeft.y; y < bottomRight.y; ++y)
+                page.insert(page.end(), screen.pixels.begin() + y * 1920 + topLeft.x,
+                            screen.pixels.begin() + y * 1920 + bottomRight.x);
+            return steady(page);
+        }, 30)) << withManager << ": the welcome text never showed: " << Stderr();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(Wait(pid), 0) << Stderr();
+        return screen;
+    };
+    const RootPicture managed = welcome(true);
+    const RootPicture bare = welcome(false);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(bare.pixels.size(), managed.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < bare.pixels.size(); ++i)
+        differing += !Near(int64_t(bare.pixels[i] & 0xFFFFFFu), int64_t(managed.pixels[i] & 0xFFFFFFu), 24);
+    EXPECT_LT(differing, bare.pixels.size() / 100) << "pixels that differ";
+}
+
 // The title's pictures at the 16:9 and 16:10 shapes: the scene's fit (lifted) shows rows of the
 // reference screen from its top to its bottom, and every picture but the background lies whole
 // inside them.
