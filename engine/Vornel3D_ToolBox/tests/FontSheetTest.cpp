@@ -196,8 +196,9 @@ TEST_F(FontSheetTest, ACharsetsGlyphsFillItsCharacterHeightInTheirOwnProportions
         EXPECT_GE(build.charHeight, height * 9 / 10) << int(height);
         for (const GlyphSheet& sheet : build.sheets) {
             for (const CharRect& cell : sheet.cells) {
-                if (cell.right > cell.left)
+                if (cell.right > cell.left) {
                     EXPECT_NEAR((cell.bottom - cell.top) * float(sheet.height), float(build.charHeight), 1e-3f);
+                }
             }
         }
     }

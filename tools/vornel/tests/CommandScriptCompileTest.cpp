@@ -113,7 +113,7 @@ TEST_F(ScriptCompileCommand, ImageForOtherBuiltinsIsRefused)
     ASSERT_EQ(RunInGolden("script compile wait_in_loop.script " + Image("none")).status, 0);
     EXPECT_EQ(RunInGolden("script run " + Image("none") + " --call main").status, 1);
 
-    for (const std::string& arguments : {"script compile wait_in_loop.script", "script compile a b --builtins other",
+    for (const std::string arguments : {"script compile wait_in_loop.script", "script compile a b --builtins other",
                                          "script compile a b --builtins", "script dump a --builtins"}) {
         EXPECT_EQ(RunInGolden(arguments).status, 2) << arguments;
     }

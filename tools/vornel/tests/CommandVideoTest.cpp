@@ -55,12 +55,12 @@ TEST_F(VideoCommandTest, NewThenInfo)
 
 TEST_F(VideoCommandTest, BadUsesAndFilesAreRefused)
 {
-    for (const std::string& arguments :
+    for (const std::string arguments :
          {"new", "new out.ogv 64x48 10", "new out.ogv 64-48 10 1", "new out.ogv 64x48 ten 1",
           "new out.ogv 64x48 10 1 --channels", "new out.ogv 64x48 10 1 --colour 3", "info", "info a b"})
         EXPECT_EQ(RunTool("video " + arguments).first, 2) << arguments;
     const std::string out = Path("refused.ogv");
-    for (const std::string& arguments : {"0x48 10 1", "5000x48 10 1", "64x48 0 1", "64x48 10 0", "64x48 10 1 --channels 9",
+    for (const std::string arguments : {"0x48 10 1", "5000x48 10 1", "64x48 0 1", "64x48 10 0", "64x48 10 1 --channels 9",
                                          "64x48 10 1 --rate 100"}) {
         const auto [status, errors] = RunTool("video new " + out + " " + arguments, true);
         EXPECT_EQ(status, 1) << arguments;

@@ -5127,8 +5127,9 @@ TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
     // The apple, unless the band of the page buttons covers it (on a wide screen the scene is
     // larger than the interfaces).
     const WindowPoint apple = scene(844, 632);
-    if (apple.y < interfaces(0, 672).y)
+    if (apple.y < interfaces(0, 672).y) {
         EXPECT_TRUE(ShowsAt(screen, apple, IsAppleGreen)) << "apple";
+    }
     EXPECT_TRUE(ShowsAt(screen, scene(640, 610), IsGold)) << "key";
     EXPECT_TRUE(ShowsAt(screen, scene(880, 280), IsSky)) << "window";
     EXPECT_TRUE(ShowsAt(screen, interfaces(38, 62), IsNavy)) << "menu button";

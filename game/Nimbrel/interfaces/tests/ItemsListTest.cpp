@@ -102,8 +102,9 @@ protected:
         ASSERT_EQ(Set("toolbar_boundingbox", "box"), kStatusDoneStoreResult);
         ASSERT_EQ(Set("toolbar_click_prev", "prev"), kStatusDoneStoreResult);
         ASSERT_EQ(Set("toolbar_click_next", "next"), kStatusDoneStoreResult);
-        if (mark)
+        if (mark) {
             ASSERT_EQ(Set("toolbar_check_mark", "mark"), kStatusDoneStoreResult);
+        }
     }
     // A list of the first n elements of the big level, started; the big level is current.
     ItemsList* Start(uint32_t n, const char* options)

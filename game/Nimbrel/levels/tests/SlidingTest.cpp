@@ -53,8 +53,9 @@ Status Configure(SlidingBoard& board, const BoardSetup& setup)
         EXPECT_EQ(Word(board, "sliding_add_board_line", line), kStatusDoneStoreResult) << line;
     const Status status = board.CheckSetup();
     board.SetArea(0.0f, 0.0f, 20.0f * float(board.Columns()), 20.0f * float(board.Rows()));
-    if (Succeeded(status))
+    if (Succeeded(status)) {
         EXPECT_EQ(board.Deal(), kStatusOk);
+    }
     return status;
 }
 

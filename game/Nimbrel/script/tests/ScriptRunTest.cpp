@@ -283,16 +283,18 @@ TEST_F(ScriptRun, ACallThatFailedRunsAgainFromItsBeginningWhenReused)
         probeAction = [&fail](ScriptActivation*, ScriptBuiltinResult*) -> Status {
             return fail ? kScriptFailed : kScriptBuiltinResult;
         };
-        if (c.waitsFirst)
+        if (c.waitsFirst) {
             ASSERT_EQ(Call("f", true), kScriptWait);
+        }
         EXPECT_LT(Call("f", true, c.waitsFirst ? 1u : kScriptNoResume), 0);
         EXPECT_EQ(LiveActivations(), 0u);
         EXPECT_EQ(GlobalLong("after"), 0u);
 
         fail = false;
         ASSERT_EQ(ScriptModule_SetLong(vm, module, "n", 1, false), kScriptOk);
-        if (c.waitsFirst)
+        if (c.waitsFirst) {
             ASSERT_EQ(Call("f", true), kScriptWait) << TestLastError(vm);
+        }
         EXPECT_EQ(Call("f", true, c.waitsFirst ? 1u : kScriptNoResume), kScriptOk) << TestLastError(vm);
         EXPECT_EQ(GlobalLong("runs"), 2u);
         EXPECT_EQ(GlobalLong("after"), 1u);

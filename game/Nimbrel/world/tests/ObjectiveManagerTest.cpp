@@ -49,8 +49,8 @@ std::string Describe(CObjectiveManager& manager)
 
 struct Step {
     char op;  // a add, c complete, t to top, s add sub, x complete sub, u sub to top
-    uint32_t id, sub;
-    Status status;
+    uint32_t id = 0, sub = 0;
+    Status status = kStatusOk;
 };
 
 struct SequenceCase {

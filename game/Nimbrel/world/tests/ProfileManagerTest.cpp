@@ -26,8 +26,9 @@ void Add(UtilsStream_ChunkList& list, const HandChunk& hand, UtilsStream_Chunk* 
 {
     UtilsStream_Chunk* chunk = list.CreateChunk(hand.tag, parent);
     ASSERT_NE(chunk, nullptr);
-    if (!hand.payload.empty())
+    if (!hand.payload.empty()) {
         ASSERT_TRUE(chunk->Write(hand.payload.data(), 1, static_cast<uint32_t>(hand.payload.size())));
+    }
     for (const HandChunk& child : hand.children)
         Add(list, child, chunk);
 }
@@ -302,8 +303,9 @@ TEST_F(ProfileTest, LoadsFollowTheChunkRules)
         EXPECT_EQ(m_profiles->LoadProfile(slot, &list, 1, 0), c.header);
         EXPECT_EQ(slot->chapterIndex, c.chapter);
         EXPECT_EQ(Name(0), c.name ? std::string(c.name) : std::string(kProfileNameMax, 'a'));
-        if ((static_cast<uint32_t>(c.header) & 0xFFFF) == 3)
+        if ((static_cast<uint32_t>(c.header) & 0xFFFF) == 3) {
             EXPECT_EQ(W()->lastErrorCode, c.header) << "latched";
+        }
     }
 }
 
@@ -535,8 +537,9 @@ TEST_F(ProfileTest, EveryCutOrFlippedFileLoadsSafelyAndIsLeftAsItWas)
         m_profiles->LoadProfileFromFile(1, nullptr, 0);
         const ProfileSlot* slot = m_profiles->GetSlot(1);
         EXPECT_TRUE(slot->chapterIndex == -1 || m_chapters->IsChapter(slot->chapterIndex)) << slot->chapterIndex;
-        if (slot->mismatched)
+        if (slot->mismatched) {
             EXPECT_TRUE(m_chapters->IsChapter(slot->chapterIndex));
+        }
         EXPECT_TRUE(!slot->name || UtilsString_Length(slot->name) <= kProfileNameMax);
         EXPECT_LT(slot->playTime.fraction, 1800.0f);
         EXPECT_GE(slot->playTime.fraction, 0.0f);
