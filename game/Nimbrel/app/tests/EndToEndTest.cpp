@@ -5066,7 +5066,34 @@ bool ShowsAt(const RootPicture& picture, WindowPoint p, bool (*colour)(int64_t))
     return false;
 }
 
-class WindowSizes : public Program, public ::testing::WithParamInterface<DisplaySize> {};
+// The hall's first start, full screen on a display of the test's own.
+class FullScreenHall : public Program {
+protected:
+    static bool CanMakeDisplays()
+    {
+        return HaveXdotool() && std::system("command -v openbox >/dev/null 2>&1") == 0;
+    }
+    // Starts the hall on the display and waits until its window has the display's size: the
+    // window's id and its fit, or "" with the failure added.
+    std::string StartHall(const ManagedDisplay& display, int width, int height, float* fit)
+    {
+        environment = {{"DISPLAY", display.Name()}};
+        if (!fs::exists(work + "/Data_full_Win32"))
+            LinkData();
+        pid = Start("nimbrel_test_nosplash", {"--level", "hall", "--chapter", "1", "--frames", "100000"});
+        const std::string id = MainWindow(pid);
+        int size[2] = {};
+        if (id.empty() || !WaitUntil([&] { return WindowFit(id, fit, size) && size[0] == width && size[1] == height; })) {
+            ADD_FAILURE() << "no " << width << "x" << height << " window, " << size[0] << "x" << size[1] << ": " << Stderr();
+            return "";
+        }
+        return id;
+    }
+
+    pid_t pid = -1;
+};
+
+class WindowSizes : public FullScreenHall, public ::testing::WithParamInterface<DisplaySize> {};
 
 }  // namespace
 
@@ -5076,22 +5103,15 @@ class WindowSizes : public Program, public ::testing::WithParamInterface<Display
 // parchment, and on the largest a click on an item finds it.
 TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
 {
-    if (!HaveXdotool() || std::system("command -v openbox >/dev/null 2>&1") != 0)
+    if (!CanMakeDisplays())
         GTEST_SKIP() << "needs an X display, xdotool and openbox (run under xvfb-run)";
     const DisplaySize size = GetParam();
     ManagedDisplay display(size.width, size.height);
     ASSERT_TRUE(display.Ready()) << "no window manager on a " << size << " display";
-    environment = {{"DISPLAY", display.Name()}};
-    LinkData();
-    const pid_t pid = Start("nimbrel_test_nosplash", {"--level", "hall", "--chapter", "1", "--frames", "100000"});
-    const std::string id = MainWindow(pid);
-    ASSERT_NE(id, "") << Stderr();
     // A first start is full screen, at the display's size.
-    int windowSize[2] = {};
     float fit[4] = {};
-    ASSERT_TRUE(WaitUntil([&] {
-        return WindowFit(id, fit, windowSize) && windowSize[0] == size.width && windowSize[1] == size.height;
-    })) << windowSize[0] << "x" << windowSize[1];
+    const std::string id = StartHall(display, size.width, size.height, fit);
+    ASSERT_NE(id, "");
     const ScreenMap scene{fit[2], fit[0], fit[1]};
     const float whole = std::min({fit[2], size.width / 1024.0f, size.height / 768.0f});
     const ScreenMap interfaces{whole, (size.width - 1024.0f * whole) * 0.5f, (size.height - 768.0f * whole) * 0.5f};
@@ -5184,7 +5204,7 @@ INSTANTIATE_TEST_SUITE_P(FullScreen, WindowSizes,
 
 namespace {
 
-class WideFullScreen : public Program, public ::testing::WithParamInterface<bool> {};
+class WideFullScreen : public FullScreenHall, public ::testing::WithParamInterface<bool> {};
 
 }  // namespace
 
@@ -5194,20 +5214,14 @@ class WideFullScreen : public Program, public ::testing::WithParamInterface<bool
 // click there.
 TEST_P(WideFullScreen, TheHallIsPlayedToItsEndWhereItsItemsShow)
 {
-    if (!HaveXdotool() || std::system("command -v openbox >/dev/null 2>&1") != 0)
+    if (!CanMakeDisplays())
         GTEST_SKIP() << "needs an X display, xdotool and openbox (run under xvfb-run)";
     const bool withManager = GetParam();
     ManagedDisplay display(1920, 1080, withManager);
     ASSERT_TRUE(display.Ready()) << "no 1920x1080 display";
-    environment = {{"DISPLAY", display.Name()}};
-    LinkData();
-    const pid_t pid = Start("nimbrel_test_nosplash", {"--level", "hall", "--chapter", "1", "--frames", "100000"});
-    const std::string id = MainWindow(pid);
-    ASSERT_NE(id, "") << Stderr();
-    int windowSize[2] = {};
     float fit[4] = {};
-    ASSERT_TRUE(WaitUntil([&] { return WindowFit(id, fit, windowSize) && windowSize[0] == 1920 && windowSize[1] == 1080; }))
-        << windowSize[0] << "x" << windowSize[1];
+    const std::string id = StartHall(display, 1920, 1080, fit);
+    ASSERT_NE(id, "");
     HallWindow hall;
     ASSERT_TRUE(WaitUntil([&] { return hall.Open(id); })) << Stderr();
     // Over the whole display, from its corner.
@@ -5270,11 +5284,10 @@ INSTANTIATE_TEST_SUITE_P(SixteenNine, WideFullScreen, ::testing::Bool(),
 // A first start on a bare 16:9 server shows the picture the same start shows under a window
 // manager: the hall with its welcome text, read once its page has stayed the same for half a
 // second. Only the hall's moving bits (the candles' flames, the birds) may differ.
-TEST_F(Program, AFirstStartOnABareServerShowsWhatAManagedOneShows)
+TEST_F(FullScreenHall, AFirstStartOnABareServerShowsWhatAManagedOneShows)
 {
-    if (!HaveXdotool() || std::system("command -v openbox >/dev/null 2>&1") != 0)
+    if (!CanMakeDisplays())
         GTEST_SKIP() << "needs an X display, xdotool and openbox (run under xvfb-run)";
-    LinkData();
     const float whole = 1080.0f / 768.0f;
     const ScreenMap interfaces{whole, (1920.0f - 1024.0f * whole) * 0.5f, 0.0f};
     const WindowPoint topLeft = interfaces(236, 188), bottomRight = interfaces(788, 580);
@@ -5284,14 +5297,11 @@ TEST_F(Program, AFirstStartOnABareServerShowsWhatAManagedOneShows)
         fs::create_directories(root + "/user");
         ManagedDisplay display(1920, 1080, withManager);
         EXPECT_TRUE(display.Ready());
-        environment = {{"DISPLAY", display.Name()}};
-        const pid_t pid = Start("nimbrel_test_nosplash", {"--level", "hall", "--chapter", "1", "--frames", "100000"});
-        const std::string id = MainWindow(pid);
         RootPicture screen;
-        int windowSize[2] = {};
         float fit[4] = {};
-        EXPECT_TRUE(WaitUntil([&] { return WindowFit(id, fit, windowSize) && windowSize[0] == 1920 && windowSize[1] == 1080; }))
-            << withManager << ": " << windowSize[0] << "x" << windowSize[1];
+        const std::string id = StartHall(display, 1920, 1080, fit);
+        if (id.empty())
+            return screen;
         std::system("xdotool mousemove 1917 2");
         SteadyLook<std::vector<uint32_t>> steady;
         EXPECT_TRUE(WaitUntil([&] {

@@ -1308,6 +1308,12 @@ public:
             return true;
         });
     }
+    // False when the level started does not come to play with its opening text shown (the
+    // hall's welcome).
+    bool ReachTheOpeningText()
+    {
+        return StepUntilPlaying(game) && StepUntil([this] { return game.World()->GetPopupManager()->IsPopupOpen(); });
+    }
     ElementRecord* Element(const char* name) { return hall->GetItemRecord(uint32_t(hall->FindElementByName(name))); }
     std::pair<int32_t, int32_t> Centre(const char* name)
     {
@@ -2836,10 +2842,9 @@ TEST_F(GameFolder, AGameClosedOnTheWelcomeTextContinuesWithItsListScoreAndMonito
     {
         NimbrelHarness game;
         ASSERT_EQ(game.Start(), 0) << boxes;
-        ASSERT_TRUE(StepUntilPlaying(game));
-        CPopupManager* popups = game.World()->GetPopupManager();
         HallPlay play(game);
-        ASSERT_TRUE(play.StepUntil([&] { return popups->IsPopupOpen(); }));
+        ASSERT_TRUE(play.ReachTheOpeningText());
+        CPopupManager* popups = game.World()->GetPopupManager();
         ASSERT_TRUE(game.Step(30));
         game.PostKey(VK_SPACE);
         ASSERT_TRUE(game.Step(60));
@@ -2910,10 +2915,9 @@ TEST_F(GameFolder, ANewGameInTheSameRunStartsEveryObjectAsAFirstStartDoes)
 {
     NimbrelHarness game;
     ASSERT_EQ(game.Start(), 0) << boxes;
-    ASSERT_TRUE(StepUntilPlaying(game));
-    CPopupManager* popups = game.World()->GetPopupManager();
     HallPlay play(game);
-    ASSERT_TRUE(play.StepUntil([&] { return popups->IsPopupOpen(); }));
+    ASSERT_TRUE(play.ReachTheOpeningText());
+    CPopupManager* popups = game.World()->GetPopupManager();
     const std::vector<std::string> first = ObjectStates(game);
 
     ASSERT_TRUE(play.Reach());
@@ -2942,8 +2946,7 @@ TEST_F(GameFolder, ANewGameInTheSameRunStartsEveryObjectAsAFirstStartDoes)
     ASSERT_NE(list->GetList(hall), nullptr);
 
     ASSERT_EQ(objects->SelectChapterLevel(1), kStatusOk);
-    ASSERT_TRUE(StepUntilPlaying(game));
-    ASSERT_TRUE(play.StepUntil([&] { return popups->IsPopupOpen(); }));
+    ASSERT_TRUE(play.ReachTheOpeningText());
     const ItemsList* shown = list->GetList(hall);
     EXPECT_TRUE(!shown || shown->entryCount == 0) << shown->entryCount << " entries";
     CObjectsBase* bar = objects->GetObject(uint32_t(objects->FindLevelIndexByName("inventory")));
