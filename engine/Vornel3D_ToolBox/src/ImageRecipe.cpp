@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -63,6 +64,41 @@ bool ToRgba(const C3DTextureRaw& image, Picture& picture)
         }
     }
     return true;
+}
+
+// The pixels a line of text covered, as drawn: bearings, kerning and alignment included.
+struct InkBox {
+    static constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
+    int64_t left = kNone, top = kNone, right = -kNone, bottom = -kNone;
+
+    void Add(int64_t x, int64_t y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+// How far the ink runs past each edge of a width x height picture ("3 pixels past its right
+// edge, ..."); empty when it lies within. The canvas would clip that ink without a word, so a
+// line cut at the picture's edges is the recipe's fault, not a picture to ship.
+std::string Overrun(const InkBox& ink, uint32_t width, uint32_t height)
+{
+    if (ink.left > ink.right)
+        return "";
+    const std::pair<int64_t, const char*> edges[] = {{-ink.left, "left"},
+                                                     {ink.right - (int64_t(width) - 1), "right"},
+                                                     {-ink.top, "top"},
+                                                     {ink.bottom - (int64_t(height) - 1), "bottom"}};
+    std::string text;
+    for (const auto& [pixels, edge] : edges) {
+        if (pixels <= 0)
+            continue;
+        text += (text.empty() ? "" : ", ") + std::to_string(pixels) + (pixels == 1 ? " pixel" : " pixels") +
+                " past its " + edge + " edge";
+    }
+    return text;
 }
 
 class CImageRecipeDrawer {
@@ -311,8 +347,15 @@ Status CImageRecipeDrawer::Text(Context& context)
     const int64_t width = align == "left" ? 0 : face.Measure(line);
     const double left = at.x - (align == "right" ? double(width) : align == "left" ? 0.0 : width / 2.0);
     CRecipeCanvas& canvas = context.canvas;
+    InkBox ink;
     face.Draw(line, int64_t(std::floor(left + 0.5)), int64_t(std::floor(at.y + 0.5)),
-              [&](int64_t x, int64_t y, uint8_t coverage) { canvas.Blend(x, y, colour, coverage / 255.0); });
+              [&](int64_t x, int64_t y, uint8_t coverage) {
+                  canvas.Blend(x, y, colour, coverage / 255.0);
+                  ink.Add(x, y);
+              });
+    const std::string overrun = Overrun(ink, canvas.Width(), canvas.Height());
+    if (!overrun.empty())
+        return reader.Fail("\"" + line + "\" does not fit the picture: " + overrun);
     return kStatusOk;
 }
 

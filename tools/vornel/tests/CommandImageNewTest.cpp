@@ -198,6 +198,66 @@ TEST_F(ImageNewTest, TextIsAlignedOnItsBaseline)
     EXPECT_EQ(colour.At(5, 20).g, 128);
 }
 
+TEST_F(ImageNewTest, TextRunningPastAnEdgeFailsTheRecipe)
+{
+    // The line's ink as drawn in a roomy picture, about its anchor (200, 60): a 'j' reaching
+    // left of its pen, kerned capitals, a descender. The pictures below are cut to that ink.
+    struct Box {
+        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+    };
+    auto inkOf = [](const Picture& picture) {
+        Box b;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                if (picture.At(x, y).a > 0) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                }
+            }
+        }
+        return b;
+    };
+    const std::string line = "\"jAWAy, quay\"";
+    const struct {
+        const char* what;
+        int left, width, top, height;  // the ink's place and the picture's size, from the exact fit
+        const char* error;             // empty when the line fits
+    } kCases[] = {
+        {"fits exactly", 0, 0, 0, 0, ""},
+        {"one pixel over at the right", 0, -1, 0, 0, "1 pixel past its right edge"},
+        {"one pixel over at the left", -1, 1, 0, 0, "1 pixel past its left edge"},
+        {"over at both sides", -2, -5, 0, 0, "2 pixels past its left edge, 3 pixels past its right edge"},
+        {"one pixel over at the top", 0, 0, -1, 1, "1 pixel past its top edge"},
+        {"one pixel over at the bottom", 0, 0, 0, -1, "1 pixel past its bottom edge"},
+    };
+    for (const char* align : {"left", "centre", "right"}) {
+        const std::string layer = std::string(" 30 ") + align + " #ffffff " + line + "\n";
+        const Box ink = inkOf(Draw("size 400x100\ntext 200 60" + layer));
+        ASSERT_LT(ink.left, ink.right) << align;
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(std::string(align) + ", " + c.what);
+            const int width = ink.right - ink.left + 1 + c.width, height = ink.bottom - ink.top + 1 + c.height;
+            const std::string recipe = "size " + std::to_string(width) + "x" + std::to_string(height) + "\n# ink\ntext " +
+                                       std::to_string(200 - ink.left + c.left) + " " +
+                                       std::to_string(60 - ink.top + c.top) + layer;
+            if (*c.error == '\0') {
+                const Box drawn = inkOf(Draw(recipe));
+                EXPECT_EQ(drawn.left, 0);
+                EXPECT_EQ(drawn.right, width - 1);
+                EXPECT_EQ(drawn.top, 0);
+                EXPECT_EQ(drawn.bottom, height - 1);
+            } else {
+                const std::string errors = Fails(recipe);
+                EXPECT_NE(errors.find("bad.recipe:3: " + line + " does not fit the picture: " + c.error + "\n"),
+                          std::string::npos)
+                    << errors;
+            }
+        }
+    }
+}
+
 TEST_F(ImageNewTest, PicturesAndRecipesArePlacedAndScaled)
 {
     // A 2x2 PNG of four colours, written through the engine (rows bottom-up).

@@ -17,7 +17,9 @@
 //                                         as up to AMPLITUDE (0 to 1) of full scale
 //   text X Y SIZE left|centre|right COLOUR "TEXT" [font FILE]
 //                                         one line at a pixel size, Y its baseline, X where the
-//                                         alignment puts it; DejaVu Sans unless a font is named
+//                                         alignment puts it; DejaVu Sans unless a font is named.
+//                                         A line whose glyphs run past an edge of the picture
+//                                         fails the recipe rather than be cut
 //   picture FILE X Y [W H]                a PNG, JPEG or TGA picture, or another recipe, placed
 //                                         and scaled to W x H
 //   grid COLSxROWS [cell WxH] FILE...     a sheet: the files (pictures or recipes, "-" for an
