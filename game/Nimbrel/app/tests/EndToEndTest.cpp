@@ -3906,7 +3906,7 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
 
     // Let go above the drawer: the key glides home and the narrator says it does not fit.
-    const WindowPoint drawer = hall.Window(512.0f, 568.0f), below = hall.Window(512.0f, 640.0f);
+    const WindowPoint drawer = hall.Window(512.0f, 518.0f), below = hall.Window(512.0f, 596.0f);
     const int64_t belowBefore = hall.Colour(below);
     ASSERT_TRUE(Drag(id, key, hall.Window(512.0f, 400.0f)));
     EXPECT_TRUE(WaitUntil(narrated));

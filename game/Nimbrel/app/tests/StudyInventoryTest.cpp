@@ -250,8 +250,8 @@ TEST_F(StudyInventory, TheDrawersNoteLiesAboveItsPicture)
     EXPECT_EQ(boxes, "");
 }
 
-// The map on the desk shows whole over the study when clicked: its recipe's frame, from y = 144
-// to 624 of the 1024 x 768 picture, lies there on the screen, with its middle wall at 384.
+// The map on the desk shows whole over the study when clicked: its recipe's frame, from y = 200
+// to 620 of the 1024 x 768 picture, lies there on the screen, with its middle wall at 410.
 TEST_F(StudyInventory, TheMapShowsWhole)
 {
     ReachTheFilledBar();
@@ -283,7 +283,7 @@ TEST_F(StudyInventory, TheMapShowsWhole)
         }
     }
     ASSERT_EQ(ink.size(), 3u) << ::testing::PrintToString(ink);
-    const int expected[] = {144, 384, 624};
+    const int expected[] = {200, 410, 620};
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(ink[i], expected[i] - 3, 5) << i;
     EXPECT_EQ(game.Stop(), 0);
