@@ -5153,7 +5153,9 @@ TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
     }
     EXPECT_TRUE(ShowsAt(screen, scene(640, 610), IsGold)) << "key";
     EXPECT_TRUE(ShowsAt(screen, scene(880, 280), IsSky)) << "window";
-    EXPECT_TRUE(ShowsAt(screen, interfaces(38, 62), IsNavy)) << "menu button";
+    // The menu button stands in the window's own top-left corner, at the interfaces' size.
+    const ScreenMap corner{whole, 0.0f, 0.0f};
+    EXPECT_TRUE(ShowsAt(screen, corner(14, 38), IsNavy)) << "menu button";
     EXPECT_TRUE(ShowsAt(screen, interfaces(56, 100), IsGold)) << "hint button";
     EXPECT_TRUE(ShowsAt(screen, interfaces(945, 695), IsButtonGreen)) << "next page button";
 
