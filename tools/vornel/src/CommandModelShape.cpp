@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -261,9 +262,23 @@ int CommandModelAtlas(int argc, char** argv)
         C3DTexture* texture = object->GetTexture(g, 0);
         before.push_back(texture && texture->GetName() ? texture->GetName() : u"");
     }
+    // Each page goes to its output's temporary file, and replaces the old page only once every
+    // page and the model are whole. A page holds one group at least.
+    std::vector<std::unique_ptr<COutputFile>> pageOutputs;
+    for (size_t p = 0; p < chosen.size(); ++p)
+        pageOutputs.push_back(std::make_unique<COutputFile>(outFolder + "atlas." + std::to_string(p) + ".png"));
+    // The temporary name of the pages' pattern is the pattern of their temporary names.
+    const std::string temporaryPattern =
+        std::filesystem::path(COutputFile(outFolder + "atlas.%d.png").TemporaryPath()).filename().string();
+    const auto finalName = [&](const std::string& file) -> std::string {
+        for (size_t p = 0; p < pageOutputs.size(); ++p)
+            if (std::filesystem::path(pageOutputs[p]->TemporaryPath()).filename() == file)
+                return "atlas." + std::to_string(p) + ".png";
+        return file;
+    };
     const std::u16string pages = Wide(outFolder);
-    status = object->BuildTextureAtlas(pages.c_str(), u"atlas.%d.png", nullptr, chosen.data(), uint16_t(width),
-                                       uint16_t(height), force ? 1 : 0);
+    status = object->BuildTextureAtlas(pages.c_str(), Wide(temporaryPattern).c_str(), nullptr, chosen.data(),
+                                       uint16_t(width), uint16_t(height), force ? 1 : 0);
     if (Failed(status)) {
         std::fprintf(stderr, "vornel model atlas: cannot build the atlas: %s\n", StatusWords(status).c_str());
         return 1;
@@ -277,7 +292,8 @@ int CommandModelAtlas(int argc, char** argv)
         C3DTexture* texture = object->GetTexture(g, 0);
         if (!texture || !texture->GetName() || texture->GetName() == before[g])
             continue;
-        const std::string file = std::filesystem::path(UtilsString_ToUtf8(texture->GetName())).filename().string();
+        const std::string file =
+            finalName(std::filesystem::path(UtilsString_ToUtf8(texture->GetName())).filename().string());
         status = raw.SetGroupTexture(g, file.c_str(), texture->GetFlags(), texture->GetSecond());
         if (made.insert(file).second)
             std::printf("%s%s: %u x %u\n", outFolder.c_str(), file.c_str(), texture->GetWidth(),
@@ -294,7 +310,10 @@ int CommandModelAtlas(int argc, char** argv)
     COutputFile output(modelPath);
     if (Succeeded(status))
         status = raw.SaveToFile(Wide(output.TemporaryPath()).c_str(), kModelAllBlocks);
-    if (Failed(status) || !output.Commit()) {
+    bool committed = Succeeded(status);
+    for (size_t p = 0; committed && p < made.size(); ++p)
+        committed = pageOutputs[p]->Commit();
+    if (!committed || !output.Commit()) {
         std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", modelPath.c_str(),
                      StatusWords(status).c_str());
         return 1;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "OutputFile.h"
 #include "Vornel3D/C3DEngine.h"
 #include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DTextureRaw.h"
@@ -119,5 +120,9 @@ Status COffscreenRenderer::SavePicture(const std::string& path)
     C3DTextureRaw image(m_world.get());
     if (Failed(image.SetPixelsCopy(m_width, m_height, 32, pixels.data())))
         return kStatusOutOfMemory;
-    return image.SaveToFile(UtilsString_FromUtf8(path.c_str()).c_str(), false);
+    COutputFile output(path);
+    const Status status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
+    if (Failed(status))
+        return status;
+    return output.Commit() ? kStatusOk : kStatusImageNotWritable;
 }

@@ -30,7 +30,7 @@ public:
 
     // Clears the frame to the colour (ARGB).
     void BeginFrame(uint32_t clearColor);
-    // The frame as an opaque PNG picture, top row first.
+    // The frame as an opaque PNG picture, top row first, written whole or not at all.
     Status SavePicture(const std::string& path);
 
 private:

@@ -4155,9 +4155,19 @@ public:
                 return false;
             };
             const WindowPoint target = level.Centre(Name(k));
+            const SceneRect& place = level.rects.at(Name(k));
+            const WindowPoint low = level.Window(place.x, place.y);
+            const WindowPoint high = level.Window(place.x + place.width, place.y + place.height);
+            // A piece that locks at home goes beneath the pieces not yet placed, and one of them
+            // may lie over its place since the scatter: then what shows of it lies within its
+            // place. A piece that has not locked lies on top, whole.
             const auto atHome = [&] {
-                const WindowPoint c = Look()[size_t(k)].Centre();
-                return std::abs(c.x - target.x) <= 1 && std::abs(c.y - target.y) <= 1;
+                const Seen s = Look()[size_t(k)];
+                const WindowPoint c = s.Centre();
+                if (s.count >= whole)
+                    return std::abs(c.x - target.x) <= 1 && std::abs(c.y - target.y) <= 1;
+                return s.count > 0 && s.left >= low.x - 2 && s.top >= low.y - 2 && s.right <= high.x + 2 &&
+                       s.bottom <= high.y + 2;
             };
             // A drag whose motion a busy machine delivered too late leaves the piece short of
             // home, or takes it home only later, and a press seen late may have turned it on: it
@@ -4176,9 +4186,12 @@ public:
             home[size_t(k)] = true;
         }
         // The finished picture has no marks: its first piece's corner shows the piece's colour.
+        // It shows two seconds before the labyrinth takes its place: a slow machine's looks at
+        // the last piece may outlast it, and the labyrinth, which comes only after it, is seen.
         const SceneRect& first = level.rects.at(Name(0));
         const WindowPoint mark = level.Window(first.x + 18.0f, first.y + 18.0f);
-        EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(mark), 0xD03030, 12); })) << std::hex << level.Colour(mark);
+        EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(mark), 0xD03030, 12) || LabyrinthShows(); }))
+            << std::hex << level.Colour(mark);
         // The banner stays a moment before the labyrinth follows: on a slow machine, whose looks
         // at the last piece may outlast it, the labyrinth's floor is seen instead, which comes
         // only after it.

@@ -3,6 +3,7 @@
 #include "NimbrelLevels/CObjectsLevelPictureGrid.h"
 
 #include <cmath>
+#include <limits>
 
 #include "NimbrelObjects/ObjectsWrap.h"
 #include "NimbrelWorld/GameData.h"
@@ -90,8 +91,11 @@ template <class Board>
 bool CObjectsLevelPictureGrid<Board>::OnPlayItem(float x, float y, float* pLocal)
 {
     const ElementRecord* play = m_board.PlayItem() >= 0 ? this->GetItemRecord(uint32_t(m_board.PlayItem())) : nullptr;
-    if (!play)
+    if (!play) {
+        // A moved or released pointer still reaches the board: without the item it is on no cell.
+        pLocal[0] = pLocal[1] = pLocal[2] = std::numeric_limits<float>::quiet_NaN();
         return false;
+    }
     this->ScreenToElement(pLocal, x, y, 0.0f, play);
     return pLocal[0] >= play->bounds[0] && pLocal[0] < play->bounds[2] && pLocal[1] >= play->bounds[1] &&
            pLocal[1] < play->bounds[3];

@@ -51,7 +51,7 @@ private:
     void PlayNull() override { this->PlayNullClick(); }
 
     bool InPlay() const { return m_board.IsDealt() && !m_paused && !m_solved; }
-    // The point in the play item's coordinates; whether it lies on the item.
+    // The point in the play item's coordinates (not a number without the item); whether it lies on the item.
     bool OnPlayItem(float x, float y, float* pLocal);
 
     // The play item's quad as the model holds it, and a piece drawn through it.
