@@ -7,17 +7,19 @@
 // process after its opening texts (closed as a player closes them), and drawn at 1024x768,
 // 1920x1080, 1920x1200 and 1024x576 (the window's size changed within the one start), in
 // English and in French. Every element draw of a frame is watched as it is drawn: its quad
-// through the matrix it is drawn with, taken to the window's pixels, cut to the part of its
-// picture that is not transparent. Then
-// - an element drawn through the interfaces' view over a needed element of the scene covers it;
-// - a needed element drawn over the level's goal line, its picture to copy or a banner shown
-//   covers it (a piece dealt onto the goal);
-// - a needed element reaching past the window is cut.
+// through the matrix it is drawn with, taken to the window's pixels, and its picture laid on it
+// along its texture coordinates; a transparent texel shows nothing. Then
+// - an element drawn through the interfaces' view after a needed element of the scene covers
+//   it where a pixel of the window shows both;
+// - a needed element drawn after the level's goal line, its picture to copy or a banner shown
+//   lies on it likewise (a piece dealt onto the goal);
+// - a needed element whose seen part reaches past the window is cut.
 // Needed, as the game knows it: an element of a scene drawn in the scene's fit, not marked
 // `decorative` in its scene source, that takes clicks, drags or drops, or shows a picture
 // (a plain colour plate carries nothing to read); each piece a level draws through an element
 // counts as that element. A banner the level shows at its end ("solved", "done", the hall's
-// "well_done") is shown for one frame at each shape, as it will stand.
+// "well_done") is shown for one frame at each shape, as it will stand, and a mini-game's board
+// is dealt again a few times on each, a deal being drawn at random.
 #include "NimbrelHarness.h"
 #include "Patience.h"
 #include "SampleGameFolder.h"
@@ -116,19 +118,103 @@ bool Matches(const char* pattern, const std::string& name)
     return name == pattern;
 }
 
+// The alpha of a picture, its rows from the top down; empty for a picture without alpha or one
+// not found.
+struct Alpha {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> values;
+};
+
+// How a draw lays its picture on the window: the affine map of texture coordinates (u, v) to
+// window pixels (x, y), through three corners of the quad, and back.
+struct Plane {
+    bool laid = false;
+    float x0 = 0, y0 = 0, u0 = 0, v0 = 0;
+    float xu = 0, xv = 0, yu = 0, yv = 0;
+
+    static Plane Through(const std::array<float, 4>& a, const std::array<float, 4>& b, const std::array<float, 4>& c)
+    {
+        Plane p;
+        const float du1 = b[2] - a[2], dv1 = b[3] - a[3], du2 = c[2] - a[2], dv2 = c[3] - a[3];
+        const float det = du1 * dv2 - du2 * dv1;
+        if (std::fabs(det) < 1e-9f)
+            return p;
+        p.x0 = a[0];
+        p.y0 = a[1];
+        p.u0 = a[2];
+        p.v0 = a[3];
+        p.xu = (dv2 * (b[0] - a[0]) - dv1 * (c[0] - a[0])) / det;
+        p.xv = (du1 * (c[0] - a[0]) - du2 * (b[0] - a[0])) / det;
+        p.yu = (dv2 * (b[1] - a[1]) - dv1 * (c[1] - a[1])) / det;
+        p.yv = (du1 * (c[1] - a[1]) - du2 * (b[1] - a[1])) / det;
+        p.laid = std::fabs(p.xu * p.yv - p.xv * p.yu) > 1e-9f;
+        return p;
+    }
+    void To(float u, float v, float* x, float* y) const
+    {
+        *x = x0 + xu * (u - u0) + xv * (v - v0);
+        *y = y0 + yu * (u - u0) + yv * (v - v0);
+    }
+    void From(float x, float y, float* u, float* v) const
+    {
+        const float d = xu * yv - xv * yu;
+        *u = u0 + (yv * (x - x0) - xv * (y - y0)) / d;
+        *v = v0 + (xu * (y - y0) - yu * (x - x0)) / d;
+    }
+};
+
 // One element draw of a frame: its quad's corners in the window's pixels, each with its texture
-// coordinates.
+// coordinates, and what of it is seen.
 struct Draw {
-    CObjectsBase* object;
-    uint32_t element;
-    uint32_t order;       // in the frame's draw order
-    uint32_t piece;       // how many draws of the element came before this one
-    bool interfaceView;   // through the interfaces' view
+    CObjectsBase* object = nullptr;
+    uint32_t element = 0;
+    uint32_t order = 0;   // in the frame's draw order
+    uint32_t piece = 0;   // how many draws of the element came before this one
+    bool interfaceView = false;  // through the interfaces' view
     std::vector<std::array<float, 4>> corners;  // x, y, u, v
     std::u16string texture;
-    Rect rect{};          // the part of the quad its picture covers
+    Rect box{};           // the quad's bounds
+    float uv[4] = {};     // the bounds of its texture coordinates
+    Plane plane;
+    const Alpha* alpha = nullptr;  // null: every texel is seen
+    Rect rect{};          // the bounds of the part of the quad its picture covers
     std::string name;     // object:element, the piece's number after a '#' when there are more
 };
+
+// Whether the draw shows something at a point of the window: inside its quad, where its
+// picture is not transparent.
+bool Shows(const Draw& d, float x, float y)
+{
+    if (x < d.box.left || x > d.box.right || y < d.box.top || y > d.box.bottom)
+        return false;
+    if (!d.plane.laid)
+        return true;
+    float u, v;
+    d.plane.From(x, y, &u, &v);
+    constexpr float e = 1e-4f;
+    if (u < d.uv[0] - e || u > d.uv[2] + e || v < d.uv[1] - e || v > d.uv[3] + e)
+        return false;
+    if (!d.alpha)
+        return true;
+    const Alpha& a = *d.alpha;
+    const uint32_t c = uint32_t(std::clamp(int64_t(std::floor(u * float(a.width))), int64_t(0), int64_t(a.width) - 1));
+    const uint32_t r = uint32_t(std::clamp(int64_t(std::floor(v * float(a.height))), int64_t(0), int64_t(a.height) - 1));
+    return a.values[size_t(r) * a.width + c] >= kSeen;
+}
+
+// The window's pixels where both draws show something (their centres), counted up to `enough`.
+uint32_t Shared(const Draw& a, const Draw& b, uint32_t enough = 4)
+{
+    const int32_t left = int32_t(std::floor(std::max(a.rect.left, b.rect.left)));
+    const int32_t top = int32_t(std::floor(std::max(a.rect.top, b.rect.top)));
+    const int32_t right = int32_t(std::ceil(std::min(a.rect.right, b.rect.right)));
+    const int32_t bottom = int32_t(std::ceil(std::min(a.rect.bottom, b.rect.bottom)));
+    uint32_t shared = 0;
+    for (int32_t y = top; y < bottom && shared < enough; ++y)
+        for (int32_t x = left; x < right && shared < enough; ++x)
+            shared += Shows(a, float(x) + 0.5f, float(y) + 0.5f) && Shows(b, float(x) + 0.5f, float(y) + 0.5f) ? 1 : 0;
+    return shared;
+}
 
 // The elements of the scene sources marked `decorative`: "object:element".
 std::set<std::string> ReadDecorative()
@@ -296,7 +382,11 @@ protected:
         const WorldData* w = self->game->World()->GetWorldData();
         if (!group || e.drawAlpha == 0 || !w->pMath)
             return;
-        Draw draw{&object, e.index, uint32_t(self->draws.size()), 0, object.UsesOverlay(&e), {}, {}, {}, {}};
+        Draw draw;
+        draw.object = &object;
+        draw.element = e.index;
+        draw.order = uint32_t(self->draws.size());
+        draw.interfaceView = object.UsesOverlay(&e);
         for (const Draw& before : self->draws)
             draw.piece += before.object == &object && before.element == e.index ? 1 : 0;
         for (uint32_t k = 0; k < group->vertexCount; ++k) {
@@ -312,12 +402,7 @@ protected:
         self->draws.push_back(std::move(draw));
     }
 
-    // The alpha of a picture of the pack, row by row as the renderer stores it; empty for a
-    // picture without alpha or one not found.
-    struct Alpha {
-        uint32_t width = 0, height = 0;
-        std::vector<uint8_t> values;
-    };
+    // The alpha of a picture of the pack (cached by its name).
     const Alpha& AlphaOf(const std::u16string& name)
     {
         auto found = alphas.find(name);
@@ -335,47 +420,31 @@ protected:
         alpha.width = raw.GetWidth();
         alpha.height = raw.GetHeight();
         alpha.values.resize(size_t(alpha.width) * alpha.height);
-        for (size_t i = 0; i < alpha.values.size(); ++i)
-            alpha.values[i] = raw.GetPixels()[i * bytes + bytes - 1];
+        // The image's rows are stored from its bottom up; the texture coordinate v runs from its top.
+        for (uint32_t r = 0; r < alpha.height; ++r)
+            for (uint32_t c = 0; c < alpha.width; ++c)
+                alpha.values[size_t(r) * alpha.width + c] =
+                    raw.GetPixels()[(size_t(alpha.height - 1 - r) * alpha.width + c) * bytes + bytes - 1];
         return alpha;
     }
 
-    // The quad's bounds in the window, cut to the texels of its picture that are seen: the
-    // picture is laid on the quad along its texture coordinates.
-    Rect Covered(const Draw& d)
+    // Where the draw lays its picture and the bounds of what it shows: the quad cut to the texels
+    // of its picture that are seen.
+    void Lay(Draw& d)
     {
-        Rect box{1e9f, 1e9f, -1e9f, -1e9f};
-        float uv[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+        d.box = {1e9f, 1e9f, -1e9f, -1e9f};
+        float* uv = d.uv;
+        uv[0] = uv[1] = 1e9f;
+        uv[2] = uv[3] = -1e9f;
         for (const auto& c : d.corners) {
-            box = {std::min(box.left, c[0]), std::min(box.top, c[1]), std::max(box.right, c[0]),
-                   std::max(box.bottom, c[1])};
+            d.box = {std::min(d.box.left, c[0]), std::min(d.box.top, c[1]), std::max(d.box.right, c[0]),
+                     std::max(d.box.bottom, c[1])};
             uv[0] = std::min(uv[0], c[2]);
             uv[1] = std::min(uv[1], c[3]);
             uv[2] = std::max(uv[2], c[2]);
             uv[3] = std::max(uv[3], c[3]);
         }
-        if (d.texture.empty() || d.corners.size() < 3 || uv[0] < -0.001f || uv[1] < -0.001f || uv[2] > 1.001f ||
-            uv[3] > 1.001f || !(uv[2] > uv[0]) || !(uv[3] > uv[1]))
-            return box;
-        const Alpha& alpha = AlphaOf(d.texture);
-        if (alpha.values.empty())
-            return box;
-        const float W = float(alpha.width), H = float(alpha.height);
-        const int32_t c0 = std::max(0, int32_t(std::floor(uv[0] * W))), c1 = std::min(int32_t(W), int32_t(std::ceil(uv[2] * W)));
-        const int32_t r0 = std::max(0, int32_t(std::floor(uv[1] * H))), r1 = std::min(int32_t(H), int32_t(std::ceil(uv[3] * H)));
-        int32_t seen[4] = {INT32_MAX, INT32_MAX, -1, -1};
-        for (int32_t r = r0; r < r1; ++r)
-            for (int32_t c = c0; c < c1; ++c)
-                if (alpha.values[size_t(r) * alpha.width + size_t(c)] >= kSeen) {
-                    seen[0] = std::min(seen[0], c);
-                    seen[1] = std::min(seen[1], r);
-                    seen[2] = std::max(seen[2], c);
-                    seen[3] = std::max(seen[3], r);
-                }
-        if (seen[2] < 0)
-            return Rect{0, 0, 0, 0};
-        const float part[4] = {std::max(uv[0], seen[0] / W), std::max(uv[1], seen[1] / H),
-                               std::min(uv[2], (seen[2] + 1) / W), std::min(uv[3], (seen[3] + 1) / H)};
+        d.rect = d.box;
         // The plane through three corners, the two most apart in texture coordinates from the first.
         size_t b = 1, c = 2;
         float best = 0.0f;
@@ -390,25 +459,43 @@ protected:
                 }
             }
         if (best < 1e-6f)
-            return box;
-        const auto& p0 = d.corners[0];
-        const auto& p1 = d.corners[b];
-        const auto& p2 = d.corners[c];
-        const float du1 = p1[2] - p0[2], dv1 = p1[3] - p0[3], du2 = p2[2] - p0[2], dv2 = p2[3] - p0[3];
-        const float det = du1 * dv2 - du2 * dv1;
-        auto at = [&](float u, float v, int axis) {
-            const float s = ((u - p0[2]) * dv2 - (v - p0[3]) * du2) / det;
-            const float t = ((v - p0[3]) * du1 - (u - p0[2]) * dv1) / det;
-            return p0[axis] + s * (p1[axis] - p0[axis]) + t * (p2[axis] - p0[axis]);
-        };
+            return;
+        d.plane = Plane::Through(d.corners[0], d.corners[b], d.corners[c]);
+        // A picture repeated across its quad (a drift) is taken as seen everywhere.
+        if (!d.plane.laid || d.texture.empty() || uv[0] < -0.001f || uv[1] < -0.001f || uv[2] > 1.001f ||
+            uv[3] > 1.001f)
+            return;
+        const Alpha& alpha = AlphaOf(d.texture);
+        if (alpha.values.empty())
+            return;
+        d.alpha = &alpha;
+        const float W = float(alpha.width), H = float(alpha.height);
+        const int32_t c0 = std::max(0, int32_t(std::floor(uv[0] * W))), c1 = std::min(int32_t(W), int32_t(std::ceil(uv[2] * W)));
+        const int32_t r0 = std::max(0, int32_t(std::floor(uv[1] * H))), r1 = std::min(int32_t(H), int32_t(std::ceil(uv[3] * H)));
+        int32_t seen[4] = {INT32_MAX, INT32_MAX, -1, -1};
+        for (int32_t r = r0; r < r1; ++r)
+            for (int32_t col = c0; col < c1; ++col)
+                if (alpha.values[size_t(r) * alpha.width + size_t(col)] >= kSeen) {
+                    seen[0] = std::min(seen[0], col);
+                    seen[1] = std::min(seen[1], r);
+                    seen[2] = std::max(seen[2], col);
+                    seen[3] = std::max(seen[3], r);
+                }
+        if (seen[2] < 0) {
+            d.rect = Rect{0, 0, 0, 0};
+            return;
+        }
+        const float part[4] = {std::max(uv[0], seen[0] / W), std::max(uv[1], seen[1] / H),
+                               std::min(uv[2], (seen[2] + 1) / W), std::min(uv[3], (seen[3] + 1) / H)};
         Rect cut{1e9f, 1e9f, -1e9f, -1e9f};
         for (float u : {part[0], part[2]})
             for (float v : {part[1], part[3]}) {
-                const float x = at(u, v, 0), y = at(u, v, 1);
+                float x, y;
+                d.plane.To(u, v, &x, &y);
                 cut = {std::min(cut.left, x), std::min(cut.top, y), std::max(cut.right, x), std::max(cut.bottom, y)};
             }
-        return {std::max(cut.left, box.left), std::max(cut.top, box.top), std::min(cut.right, box.right),
-                std::min(cut.bottom, box.bottom)};
+        d.rect = {std::max(cut.left, d.box.left), std::max(cut.top, d.box.top), std::min(cut.right, d.box.right),
+                  std::min(cut.bottom, d.box.bottom)};
     }
 
     // The next frame, every element draw of it watched.
@@ -422,7 +509,7 @@ protected:
         for (const Draw& d : draws)
             ++count[{d.object, d.element}];
         for (Draw& d : draws) {
-            d.rect = Covered(d);
+            Lay(d);
             const ElementRecord* e = d.object->GetItemRecord(d.element);
             d.name = std::string(d.object->GetName() ? d.object->GetName() : "?") + ":" + (e->pName ? e->pName : "?");
             if (count[{d.object, d.element}] > 1)
@@ -481,7 +568,8 @@ protected:
                 note(under.name + " " + Text(r) + " is cut by the window's edge", under, nullptr);
             const std::string element = Plain(under).substr(Plain(under).find(':') + 1);
             for (const Draw& over : draws) {
-                if (over.order <= under.order || Overlap(over.rect, r) < 1.0f || Excepted(place, over, under))
+                if (over.order <= under.order || Overlap(over.rect, r) <= 0.0f || Excepted(place, over, under) ||
+                    Shared(over, under) == 0)
                     continue;
                 if (Interface(over))
                     note("interface " + over.name + " " + Text(over.rect) + " covers " + under.name + " " + Text(r),
