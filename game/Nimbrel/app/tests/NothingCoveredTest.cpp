@@ -71,17 +71,22 @@ struct Shape {
 constexpr Shape kShapes[] = {{1024, 768}, {1920, 1080}, {1920, 1200}, {1024, 576}};
 
 // Coverings that are the design: `covering` over `covered` ("object:element", a final '*'
-// takes any rest) in the place named ('*' for every place).
+// takes any rest) in the place named ('*' for every place); a modal one only while a popup text
+// is open.
 struct Exception {
     const char* place;
     const char* covering;
     const char* covered;
+    bool modal;
     const char* reason;
 };
 constexpr Exception kExceptions[] = {
-    {"hall", "*", "hall:door_frame",
+    {"*", "popups:*", "*", true,
+     "a popup text is modal: the scene waits under it, out of play, until the player closes it (the title's pages, "
+     "drawn in the same frame, are no popup text)"},
+    {"hall", "*", "hall:door_frame", false,
      "the frame round the hall's door is its ornament; the door inside it, which the player clicks, is held clear"},
-    {"sliding", "sliding:done", "sliding:goal",
+    {"sliding", "sliding:done", "sliding:goal", false,
      "the chapter's banner takes the goal line's place once the goal is reached, for the moment before the title"},
 };
 
@@ -539,9 +544,11 @@ protected:
     }
     bool Excepted(const char* place, const Draw& over, const Draw& under) const
     {
+        const CPopupManager* popups = game->World()->GetPopupManager();
+        const bool modal = popups && popups->IsPopupOpen();
         for (const Exception& x : kExceptions)
-            if ((std::strcmp(x.place, "*") == 0 || std::strcmp(x.place, place) == 0) && Matches(x.covering, Plain(over)) &&
-                Matches(x.covered, Plain(under)))
+            if ((std::strcmp(x.place, "*") == 0 || std::strcmp(x.place, place) == 0) && (modal || !x.modal) &&
+                Matches(x.covering, Plain(over)) && Matches(x.covered, Plain(under)))
                 return true;
         return false;
     }
