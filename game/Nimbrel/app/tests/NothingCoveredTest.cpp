@@ -188,7 +188,7 @@ struct Draw {
 
 // Whether the draw shows something at a point of the window: inside its quad, where its
 // picture is not transparent.
-bool Shows(const Draw& d, float x, float y)
+bool ShowsAt(const Draw& d, float x, float y)
 {
     if (x < d.box.left || x > d.box.right || y < d.box.top || y > d.box.bottom)
         return false;
@@ -217,7 +217,7 @@ uint32_t Shared(const Draw& a, const Draw& b, uint32_t enough = 4)
     uint32_t shared = 0;
     for (int32_t y = top; y < bottom && shared < enough; ++y)
         for (int32_t x = left; x < right && shared < enough; ++x)
-            shared += Shows(a, float(x) + 0.5f, float(y) + 0.5f) && Shows(b, float(x) + 0.5f, float(y) + 0.5f) ? 1 : 0;
+            shared += ShowsAt(a, float(x) + 0.5f, float(y) + 0.5f) && ShowsAt(b, float(x) + 0.5f, float(y) + 0.5f) ? 1 : 0;
     return shared;
 }
 
