@@ -1,17 +1,23 @@
 // vornel level run: the sample's circles played from its own script and solved by the actions
 // of a moves file; the sample's tubing solved by clicks at its cells, and a timed tubing whose
 // "finished" ends the wait; the sample's wheels solved by clicks on their rings; the sample's
-// puzzle solved by short presses and drags home, and a snap-finish puzzle by joins; the
+// puzzle dealt clear of its goal and picture to copy and solved by short presses and drags
+// home, and a snap-finish puzzle by joins; the
 // sample's labyrinth solved by its arrow keys; the sample's sliding blocks solved by the drags a
 // search confirms; refused words,
 // a setup left incomplete, moves that do not read, and kinds that the tool does not know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../../game/Nimbrel/levels/tests/SlidingSolver.h"
 #include "GoldenScripts.h"
+#include "SceneSource.h"
 #include "ToolTestSupport.h"
 
 namespace {
@@ -100,6 +106,48 @@ TEST_F(LevelCommand, TheSamplePuzzleSolvesByShortPressesAndDragsHome)
     EXPECT_EQ(outcome.output, ReadText(kGolden / "sample_puzzle.out"));
 }
 
+// Whatever the seed, no piece is dealt onto the goal or the picture to copy, which lie in the
+// play area under the pieces: the scatter draws such a place again.
+TEST_F(LevelCommand, TheSamplePuzzleDealsNoPieceOnItsGoalOrItsPictureToCopy)
+{
+    const std::string scene = sample + "scenes/puzzle/puzzle.scene";
+    ASSERT_EQ(RunInGolden("scene build " + scene + " " + folder.Path().string() + " --base Nimbrel --number 24").status,
+              0);
+    SceneSource source;
+    std::string error;
+    ASSERT_TRUE(SceneSource_Read(scene, source, error)) << error;
+    std::vector<std::pair<std::string, std::array<float, 4>>> read;
+    float half = 0.0f;
+    for (const SceneSource::Element& e : source.elements) {
+        if (e.name == "goal" || e.name == "goal_picture")
+            read.push_back({e.name, {e.at[0], e.at[1], e.at[0] + e.record.size[0], e.at[1] + e.record.size[1]}});
+        if (e.name == "piece_01")
+            half = std::max(e.record.size[0], e.record.size[1]) * 0.5f;
+    }
+    ASSERT_EQ(read.size(), 2u);
+    ASSERT_GT(half, 0.0f);
+    const std::string print = Write("print.moves", "!print\n");
+    const std::regex place(R"((\d+)@\(([-\d.]+),([-\d.]+)\))");
+    for (int seed = 1; seed <= 16; ++seed) {
+        const goldentest::Outcome outcome =
+            RunInGolden("level run " + (folder.Path() / "Nimbrel_object_24.raw").string() + " " + sample +
+                        "scripts/Nimbrel_object_24.0.script --seed " + std::to_string(seed) + " --moves " + print);
+        ASSERT_EQ(outcome.status, 0) << outcome.output;
+        const size_t line = outcome.output.find("\npuzzle ");
+        ASSERT_NE(line, std::string::npos) << outcome.output;
+        const std::string pieces = outcome.output.substr(line + 1, outcome.output.find('\n', line + 1) - line - 1);
+        int count = 0;
+        for (std::sregex_iterator m(pieces.begin(), pieces.end(), place), end; m != end; ++m, ++count) {
+            const float x = std::stof((*m)[2]), y = std::stof((*m)[3]);
+            for (const auto& [name, box] : read)
+                EXPECT_FALSE(x - half < box[2] && box[0] < x + half && y - half < box[3] && box[1] < y + half)
+                    << "seed " << seed << ": piece " << (*m)[1] << " at (" << x << ", " << y << ") lies on the "
+                    << name;
+        }
+        EXPECT_EQ(count, 6) << pieces;
+    }
+}
+
 // With snap finish on, the first piece dropped at its home does not lock; the second joins it
 // and the third joins the second, which closes the chain and solves.
 TEST_F(LevelCommand, ASnapFinishPuzzleSolvesByJoins)
@@ -128,19 +176,18 @@ function OnRun() {
     solved = 1;
 }
 )");
-    // Seed 11 scatters the pieces to (237, 194), (99, 456) and (480, 249); the third is pressed
-    // where the joined pair does not cover it.
-    const std::string moves = Write("snap.moves", "!press 237 194\n!move 412 234\n!release 412 234\n!print\n"
-                                                  "!press 98 456\n!move 512 234\n!release 512 234\n!print\n"
-                                                  "!press 480 292\n!move 612 277\n!release 612 277\n!print\n");
+    // Seed 11 scatters the pieces to (99, 456), (705, 572) and (501, 528).
+    const std::string moves = Write("snap.moves", "!press 99 456\n!move 412 234\n!release 412 234\n!print\n"
+                                                  "!press 705 572\n!move 512 234\n!release 512 234\n!print\n"
+                                                  "!press 501 528\n!move 612 234\n!release 612 234\n!print\n");
     const goldentest::Outcome outcome = RunInGolden("level run " + (folder.Path() / "Nimbrel_object_24.raw").string() +
                                                     " " + script + " --seed 11 --moves " + moves);
     EXPECT_EQ(outcome.status, 0);
-    const std::string end = "puzzle 1@(412.032,234.055) r2 | 2@(98.7487,456.477) r0 | 3@(480.368,249.411) r1\n"
-                            "puzzle 1@(412.032,234.055) r2 +2 | 2@(512.032,234.055) r2 +1 | 3@(480.368,249.411) r0\n"
+    const std::string end = "puzzle 1@(411.749,234.477) r2 | 2@(705.443,571.565) r0 | 3@(501.14,527.52) r1\n"
+                            "puzzle 1@(411.749,234.477) r2 +2 | 2@(511.749,234.477) r2 +1 | 3@(501.14,527.52) r0\n"
                             "finish solved=1\n"
-                            "puzzle 1@(412.032,234.055) r2 +2,3 | 2@(512.032,234.055) r2 +1,3 | "
-                            "3@(612.032,234.055) r2 +1,2\n";
+                            "puzzle 1@(411.749,234.477) r2 +2,3 | 2@(511.749,234.477) r2 +1,3 | "
+                            "3@(611.749,234.477) r2 +1,2\n";
     ASSERT_GE(outcome.output.size(), end.size());
     EXPECT_EQ(outcome.output.substr(outcome.output.size() - end.size()), end) << outcome.output;
 }

@@ -34,6 +34,7 @@
 #include "../../levels/tests/SlidingSolver.h"
 #include "../../levels/tests/WheelsSolver.h"
 #include "NimbrelInterfaces/CObjectsInterfaceMenu.h"
+#include "NimbrelLevels/BlackJackBoard.h"
 #include "NimbrelLevels/TubingBoard.h"
 #include "NimbrelWorld/ScreenFit.h"
 #include "Patience.h"
@@ -4550,8 +4551,8 @@ TEST_F(HallProgram, TheTitlesOptionsSwitchTheSettingsShowTheCreditsAndChangeTheL
 namespace {
 
 constexpr uint32_t kBlackJackObject = 26;
-// The cards' size and how far a hand spreads, in card widths.
-constexpr float kCardWidth = 110.0f, kCardHeight = 169.0f, kHandSpread = 0.44f;
+// The cards' size.
+constexpr float kCardWidth = 110.0f, kCardHeight = 169.0f;
 
 // The card sheet cell whose flat colour this is (red 36 + 24 x column, green 40 + 36 x row,
 // blue 150); -1 for any other colour.
@@ -4585,11 +4586,11 @@ public:
     }
     bool BetEnabled() { return Enabled("bet", 0x2A6AD0); }
     bool StandEnabled() { return Enabled("stand", 0xC03A3A); }
-    // The cell shown by card `i` (from 1) of a hand of `n` cards at `place`.
-    int32_t Card(const char* place, uint32_t i, uint32_t n)
+    // The cell shown by card `i` (from 1) of a hand at `place`.
+    int32_t Card(const char* place, uint32_t i)
     {
         const SceneRect& p = level.rects.at(place);
-        const float x = p.x + p.width * 0.5f + float(i) / float(n) * kHandSpread * kCardWidth;
+        const float x = p.x + p.width * 0.5f + BlackJackCardOffset(i - 1, kCardWidth);
         const float y = p.y + p.height * 0.5f;
         return SheetCell(level.Colour(level.Window(x - kCardWidth * 0.5f + 9.0f, y + kCardHeight * 0.5f - 12.0f)));
     }
@@ -4622,17 +4623,17 @@ public:
                                   20));
             // The deal: player, bank face up, player, bank face down; then stand takes clicks.
             ASSERT_TRUE(WaitUntil([&] { return StandEnabled(); }, 20));
-            const std::string shown = std::to_string(Card("user_cards", 1, 2)) + " " + std::to_string(Card("user_cards", 2, 2)) +
-                                      " " + std::to_string(Card("bank_cards", 1, 2)) + " " +
-                                      std::to_string(Card("bank_cards", 2, 2));
-            EXPECT_TRUE(IsCard(Card("user_cards", 1, 2))) << shown;
-            EXPECT_TRUE(IsCard(Card("user_cards", 2, 2))) << shown;
-            EXPECT_TRUE(IsCard(Card("bank_cards", 1, 2))) << shown;
-            EXPECT_EQ(Card("bank_cards", 2, 2), 44) << shown;
+            const std::string shown = std::to_string(Card("user_cards", 1)) + " " + std::to_string(Card("user_cards", 2)) +
+                                      " " + std::to_string(Card("bank_cards", 1)) + " " +
+                                      std::to_string(Card("bank_cards", 2));
+            EXPECT_TRUE(IsCard(Card("user_cards", 1))) << shown;
+            EXPECT_TRUE(IsCard(Card("user_cards", 2))) << shown;
+            EXPECT_TRUE(IsCard(Card("bank_cards", 1))) << shown;
+            EXPECT_EQ(Card("bank_cards", 2), 44) << shown;
             ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Centre("stand")) && LookFor([&] { return !StandEnabled(); }, 2); },
                                   20));
             // The bank's second card turned up, and the hand's end said.
-            EXPECT_TRUE(WaitUntil([&] { return Card("bank_cards", 2, 2) != 44; }, 10));
+            EXPECT_TRUE(WaitUntil([&] { return Card("bank_cards", 2) != 44; }, 10));
             EXPECT_TRUE(WaitUntil([&] { return ResultShows(); }, 10));
             if (game < 2) {
                 ASSERT_TRUE(WaitUntil([&] { return BetEnabled(); }, 20));
@@ -5152,7 +5153,9 @@ TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
     }
     EXPECT_TRUE(ShowsAt(screen, scene(640, 610), IsGold)) << "key";
     EXPECT_TRUE(ShowsAt(screen, scene(880, 280), IsSky)) << "window";
-    EXPECT_TRUE(ShowsAt(screen, interfaces(38, 62), IsNavy)) << "menu button";
+    // The menu button stands in the window's own top-left corner, at the interfaces' size.
+    const ScreenMap corner{whole, 0.0f, 0.0f};
+    EXPECT_TRUE(ShowsAt(screen, corner(14, 38), IsNavy)) << "menu button";
     EXPECT_TRUE(ShowsAt(screen, interfaces(56, 100), IsGold)) << "hint button";
     EXPECT_TRUE(ShowsAt(screen, interfaces(945, 695), IsButtonGreen)) << "next page button";
 

@@ -3020,6 +3020,49 @@ TEST_F(GameFolder, OneClickOnPlayAsSoonAsTheTitleIsDrawnIsTaken)
     EXPECT_EQ(boxes, "");
 }
 
+// Black jack's coin count is written on the table's dark plate, in white: nothing the table
+// draws later, a plate of its own among them, lies over the piles and their counts.
+TEST_F(GameFolder, TheBlackJackCoinCountReadsWhiteOnItsPlate)
+{
+    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
+    options.commandLine.level = "blackjack";
+    options.commandLine.chapter = 1;
+    NimbrelHarness game(options);
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    CTransitions* transitions = game.World()->GetTransitions();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60 * kPatience);
+    CObjectsBase* table = nullptr;
+    while (!table && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(game.Step());
+        CObjectsManager* objects = game.World()->GetObjectsManager();
+        CObjectsBase* current = objects && game.State() == kGameStatePlaying ? objects->GetCurrentObject() : nullptr;
+        if (current && current->GetName() && std::strcmp(current->GetName(), "blackjack") == 0 && transitions &&
+            transitions->IsFadeValueZero())
+            table = current;
+    }
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(game.Step(10));
+    // "x 100" stands right of the player's pile, level with its lowest coin.
+    const ElementRecord* coins = table->GetItemRecord(uint32_t(table->FindElementByName("coins")));
+    const ElementRecord* coin = table->GetItemRecord(uint32_t(table->FindElementByName("coin")));
+    float at[3];
+    table->ProjectElementToScreen(at, coins);
+    const GameScreenScale& s = game.Game()->screen;
+    const float half = coin->size[0] * 0.5f;
+    uint32_t brightest = 0;
+    for (float y = -half; y <= half * 0.5f; y += 1.0f)
+        for (float x = half + 2.0f; x <= half + 100.0f; x += 1.0f) {
+            uint32_t colour = 0;
+            if (!game.ReadPixel(int32_t(std::lround(at[0] + x * s.viewScaleX)), int32_t(std::lround(at[1] + y * s.viewScaleY)),
+                                &colour))
+                continue;
+            brightest = std::max(brightest, std::min({(colour >> 16) & 0xFFu, (colour >> 8) & 0xFFu, colour & 0xFFu}));
+        }
+    EXPECT_GE(brightest, 0xE0u) << "the count is drawn under something darker";
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
 // The sliding blocks end the game: their banner, which says that the game is finished, stands
 // whole for seconds before the title returns.
 TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)

@@ -161,6 +161,7 @@ public:
     bool PieceHit(int32_t, float, float) override { return false; }
     void PlayItemSound(int32_t) override {}
     void PlayArea(float* pArea4) override { pArea4[0] = pArea4[1] = pArea4[2] = pArea4[3] = 0.0f; }
+    bool ClearOfPicturesUnder(const float*, const float*) override { return true; }
 };
 
 // The puzzle's paused and solved flags stand among the board's fields, after the play item.

@@ -25,8 +25,6 @@ constexpr uint32_t kQuadFaceMode = 1;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kButtonEnabledClears = kElementDraggable | kElementHasDropRecord | kElementRotatable | kElementFound;
 constexpr float kDisabledAlpha = 0.75f;
-// How far a hand spreads, in card widths.
-constexpr float kHandSpread = 0.44f;
 // Each coin of a pile stands this share of the coin's height above the one below it.
 constexpr float kPileStep = 0.08f;
 // The text beside a pile is this share of the coin's width high.
@@ -292,13 +290,9 @@ void CObjectsLevelBlackJack::DrawHand(bool bank, ElementRecord* place, ElementRe
     GetElementPosition(from, deck);
     GetElementPosition(to, place);
     const float progress = m_board.Progress();
-    bool sliding = false;
-    for (const BlackJackCard& c : hand)
-        sliding = sliding || c.dealtNow;
-    const float n = float(hand.size()) - (sliding ? 1.0f - progress : 0.0f);
     for (size_t k = 0; k < hand.size(); ++k) {
         const BlackJackCard& c = hand[k];
-        float x = to[0] + float(k + 1) / n * kHandSpread * Width(*card);
+        float x = to[0] + BlackJackCardOffset(uint32_t(k), Width(*card));
         float y = to[1];
         if (c.dealtNow) {
             x += (1.0f - progress) * (from[0] - x);

@@ -69,6 +69,35 @@ void CObjectsLevelPuzzle::PlayArea(float* pArea4)
         ComputePlayArea(kDefaultReferenceWidth, kDefaultReferenceHeight, pArea4);
 }
 
+bool CObjectsLevelPuzzle::ClearOfPicturesUnder(const float* pAt2, const float* pHalf2)
+{
+    const int32_t play = m_board.PlayItem();
+    if (play < 0 || !m_pElements)
+        return true;
+    float area[4];
+    PlayArea(area);
+    const float piece[4] = {pAt2[0] - pHalf2[0], pAt2[1] - pHalf2[1], pAt2[0] + pHalf2[0], pAt2[1] + pHalf2[1]};
+    // The pieces are drawn with the play item: what comes after it in the draw order lies over them.
+    for (uint32_t k = 0; k < m_elementCount; ++k) {
+        const uint32_t index = GetDrawSlotElement(k);
+        if (index == uint32_t(play))
+            break;
+        const ElementRecord* e = index < m_elementCount ? GetItemRecord(index) : nullptr;
+        if (!e || e->inactive || ((e->flags & kElementHidden) && e->alpha == 0.0f) || IsPiece(e))
+            continue;
+        float at[3];
+        GetElementPosition(at, e);
+        const float box[4] = {at[0] - e->size[0] * 0.5f, at[1] - e->size[1] * 0.5f, at[0] + e->size[0] * 0.5f,
+                              at[1] + e->size[1] * 0.5f};
+        // A floor under the whole play area leaves no place clear of it, and hides nothing to read.
+        if (box[0] <= area[0] && box[1] <= area[1] && box[2] >= area[2] && box[3] >= area[3])
+            continue;
+        if (piece[0] < box[2] && box[0] < piece[2] && piece[1] < box[3] && box[1] < piece[3])
+            return false;
+    }
+    return true;
+}
+
 // ---- run state and saved state -----------------------------------------------------------------
 
 Status CObjectsLevelPuzzle::ResetRunState()

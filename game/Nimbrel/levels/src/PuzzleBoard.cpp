@@ -222,8 +222,16 @@ Status PuzzleBoard::Deal()
         float half[2] = {0.0f, 0.0f};
         if (!m_pHost->ItemPlace(piece.element, piece.home, half))
             piece.home[0] = piece.home[1] = piece.home[2] = 0.0f;
-        piece.current[0] = Scatter(area[0] + half[0], area[2] - half[0], m_pHost->NextRandom());
-        piece.current[1] = Scatter(area[1] + half[1], area[3] - half[1], m_pHost->NextRandom());
+        // A piece lying on the goal or the picture to copy would hide what the player reads: such
+        // a place is drawn again. Any turn covers the square of the larger half.
+        const float reach = std::max(half[0], half[1]);
+        const float cover[2] = {reach, reach};
+        for (uint32_t tries = 1;; ++tries) {
+            piece.current[0] = Scatter(area[0] + half[0], area[2] - half[0], m_pHost->NextRandom());
+            piece.current[1] = Scatter(area[1] + half[1], area[3] - half[1], m_pHost->NextRandom());
+            if (tries >= kPuzzleScatterTries || m_pHost->ClearOfPicturesUnder(piece.current, cover))
+                break;
+        }
         piece.current[2] = piece.home[2];
         piece.locked = piece.joined = piece.held = 0;
         piece.rank = k;

@@ -3,6 +3,7 @@
 // tests, and the saved board, by itself and in the level.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -49,8 +50,18 @@ public:
     bool PieceHit(int32_t, float x, float y) override { return std::fabs(x) < 50.0f && std::fabs(y) < 50.0f; }
     void PlayItemSound(int32_t item) override { sounds.push_back(item); }
     void PlayArea(float* area) override { std::memcpy(area, this->area, sizeof this->area); }
+    bool ClearOfPicturesUnder(const float* at, const float* half) override
+    {
+        for (const auto& box : under)
+            if (at[0] - half[0] < box[2] && box[0] < at[0] + half[0] && at[1] - half[1] < box[3] &&
+                box[1] < at[1] + half[1])
+                return false;
+        return true;
+    }
 
     std::vector<uint32_t> values;
+    // Pictures under the pieces: left, top, right, bottom.
+    std::vector<std::array<float, 4>> under;
     size_t next = 0;
     std::vector<uint8_t> finishes;
     std::vector<int32_t> sounds;
@@ -205,6 +216,36 @@ TEST_F(PuzzleGame, TheScatterPlacesPiecesInsideThePlayArea)
     ASSERT_EQ(board.Deal(), kStatusOk);
     EXPECT_EQ(At(0)[0], 50.0f);
     EXPECT_NEAR(At(0)[1], 750.0f, 0.001f);
+}
+
+// A goal across the top and a picture to copy at the lower left: a place on either is drawn
+// again, and an area with no clear place takes the last of a bounded number of draws.
+TEST_F(PuzzleGame, TheScatterDealsNoPieceOverAPictureUnderThePieces)
+{
+    Configure({});
+    host.under = {{0.0f, 0.0f, 1000.0f, 160.0f}, {0.0f, 560.0f, 300.0f, 800.0f}};
+    // x = 50 + 900 share, y = 50 + 700 share.
+    const auto x = [](double at) { return Share((at - 50.0) / 900.0); };
+    const auto y = [](double at) { return Share((at - 50.0) / 700.0); };
+    host.values = {x(200), y(100), x(200), y(400), x(150), y(650), x(150), y(500), x(600), y(650),
+                   x(800), y(300)};
+    host.next = 0;
+    ASSERT_EQ(board.Deal(), kStatusOk);
+    EXPECT_EQ(host.next, 12u);
+    const float expected[4][2] = {{200.0f, 400.0f}, {150.0f, 500.0f}, {600.0f, 650.0f}, {800.0f, 300.0f}};
+    for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(At(k)[0], expected[k][0], 0.01f) << k;
+        EXPECT_NEAR(At(k)[1], expected[k][1], 0.01f) << k;
+    }
+
+    host.under = {{0.0f, 0.0f, 1000.0f, 800.0f}};
+    host.values = {Share(0.5)};
+    host.next = 0;
+    ASSERT_EQ(board.Deal(), kStatusOk);
+    EXPECT_EQ(host.next, 4u * 2u * kPuzzleScatterTries);
+    for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_TRUE(At(k)[0] >= 50.0f && At(k)[0] <= 950.0f && At(k)[1] >= 50.0f && At(k)[1] <= 750.0f) << k;
+    }
 }
 
 TEST_F(PuzzleGame, ScatterTurnsAreZeroToTwoOverManySeeds)

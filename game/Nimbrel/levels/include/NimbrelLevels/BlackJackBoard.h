@@ -181,3 +181,10 @@ constexpr uint32_t kBlackJackSheetCells = kBlackJackSheetColumns * kBlackJackShe
 constexpr uint32_t kBlackJackBackCell = 44;
 constexpr float kBlackJackCellWidth = 0.107421875f;
 constexpr float kBlackJackCellHeight = 0.16503906f;
+
+// A hand lies in a row from its place, each card this share of a card's width right of the one
+// before it: every card leaves the rank in the top-left corner of the card under it in sight,
+// however many cards the hand holds.
+constexpr float kBlackJackCardStep = 0.38f;
+// How far right of its hand's place the centre of card k (from 0) lies.
+inline float BlackJackCardOffset(uint32_t k, float cardWidth) { return float(k) * kBlackJackCardStep * cardWidth; }

@@ -39,6 +39,7 @@ private:
     bool PieceHit(int32_t item, float x, float y) override;
     void PlayItemSound(int32_t item) override;
     void PlayArea(float* pArea4) override;
+    bool ClearOfPicturesUnder(const float* pAt2, const float* pHalf2) override;
 
     bool InPlay() const { return m_board.Count() > 0 && !m_paused && !m_solved; }
     // The screen point in the play item's coordinates; false without the play item.

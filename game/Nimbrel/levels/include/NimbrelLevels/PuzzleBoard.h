@@ -26,6 +26,8 @@ class LevelState;
 constexpr uint32_t kPuzzleMostPieces = 1024;
 // The share of the snap range a press may travel and still be a short press (a turn).
 constexpr float kPuzzleShortPressShare = 0.1f;
+// The places the scatter draws for one piece, at most, looking for one that hides nothing.
+constexpr uint32_t kPuzzleScatterTries = 64;
 
 struct PuzzlePiece {
     int32_t element;
@@ -52,6 +54,9 @@ public:
     virtual void PlayItemSound(int32_t item) = 0;
     // The game's play area: x0, y0, x1, y1.
     virtual void PlayArea(float* pArea4) = 0;
+    // Whether a piece over the rectangle of centre `pAt2` and half size `pHalf2` leaves every
+    // picture drawn under the pieces in sight (a floor under the whole play area aside).
+    virtual bool ClearOfPicturesUnder(const float* pAt2, const float* pHalf2) = 0;
 
 protected:
     ~PuzzleHost() = default;
@@ -78,7 +83,8 @@ public:
     Status Action(const char*) { return kStatusDoneNoResult; }
     // kStatusFailed without the play item.
     Status CheckSetup() const;
-    // "reset": the pieces scattered (kStatusFailed without pieces).
+    // "reset": the pieces scattered (kStatusFailed without pieces), each where it hides none of
+    // the pictures under the pieces (the goal, the picture to copy) when the play area has room.
     Status Deal();
     void Step(float) {}
     // Nothing held; the next press starts short.
