@@ -84,8 +84,6 @@ constexpr Exception kExceptions[] = {
     {"*", "popups:*", "*", true,
      "a popup text is modal: the scene waits under it, out of play, until the player closes it (the title's pages, "
      "drawn in the same frame, are no popup text)"},
-    {"hall", "*", "hall:door_frame", false,
-     "the frame round the hall's door is its ornament; the door inside it, which the player clicks, is held clear"},
     {"sliding", "sliding:done", "sliding:goal", false,
      "the chapter's banner takes the goal line's place once the goal is reached, for the moment before the title"},
 };
