@@ -6,6 +6,7 @@
 #include "NimbrelManagers/CFadeManager.h"
 #include "NimbrelManagers/CShaderManager.h"
 #include "NimbrelObjects/CObjectsBase.h"
+#include "NimbrelObjects/ElementDrawWatch.h"
 #include "NimbrelWorld/CCommandListManager.h"
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/GameData.h"
@@ -66,6 +67,9 @@ void AddBasePosition(float* p, const ElementRecord& e)
         Add(p, e.pPositions[0]);
 }
 
+ElementDrawWatch g_drawWatch = nullptr;
+void* g_drawWatchUser = nullptr;
+
 uint8_t AlphaByte(float value)
 {
     if (!(value > 0.0f))  // NaN too
@@ -101,6 +105,12 @@ bool CObjectsBase::UsesOverlay(const ElementRecord* pElement) const
 const float* CObjectsBase::GetElementViewMatrix(const ElementRecord* pElement) const
 {
     return UsesOverlay(pElement) ? m_pWorldData->game.view.matrixOverlay : GetViewMatrix();
+}
+
+void WatchElementDraws(ElementDrawWatch watch, void* pUser)
+{
+    g_drawWatch = watch;
+    g_drawWatchUser = pUser;
 }
 
 // ---- the draw pass -----------------------------------------------------------------------------
@@ -432,6 +442,8 @@ Status CObjectsBase::DrawElement(ElementRecord* pElement)
         engine->SetDepthFunc(kCompareGreaterEqual);
     model->DrawGroup(pElement->index);
     model->FinishGroup(0);
+    if (g_drawWatch)
+        g_drawWatch(*this, *pElement, g_drawWatchUser);
     if (dissolve)
         dissolve->End();
     if (pElement->additive) {
