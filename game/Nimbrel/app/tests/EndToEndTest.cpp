@@ -3238,8 +3238,8 @@ public:
     explicit LabyrinthPlayer(LevelWindow& window) : level(window) {}
 
     // The key list that solves the maze, and the ball's cell (column, row) after each key.
-    static constexpr const char* kKeys[] = {"Down", "Right", "Right", "Left", "Up", "Right", "Down", "Down", "Down"};
-    static constexpr const char* kAfter[] = {"1,3", "2,3", "3,3", "1,3", "1,1", "5,1", "5,2", "5,4", "5,5"};
+    static constexpr const char* kKeys[] = {"Down", "Right", "Right", "Left", "Down", "Right"};
+    static constexpr const char* kAfter[] = {"1,3", "3,3", "4,3", "1,3", "1,5", "5,5"};
 
     WindowPoint Cell(int column, int row) const
     {
@@ -3329,7 +3329,7 @@ TEST_F(LabyrinthProgram, TheKeyListBringsTheBallOntoTheGoal)
     labyrinth.Play(0, 1);
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(WaitUntil([&] { return labyrinth.Arrows() == "1001"; })) << labyrinth.Arrows();
+    EXPECT_TRUE(WaitUntil([&] { return labyrinth.Arrows() == "1101"; })) << labyrinth.Arrows();
     const WindowPoint reset = level.Centre("reset_button");
     ASSERT_TRUE(
         WaitUntil([&] { return level.Click(reset) && LookFor([&] { return labyrinth.Ball() == "1,1"; }, 2); }, 20))
@@ -3352,7 +3352,7 @@ TEST_F(LabyrinthProgram, TheArrowButtonsMoveTheBall)
     Begin({"--level", "labyrinth", "--chapter", "2", "--frames", "1000000"}, "1,1");
     if (HasFatalFailure())
         return;
-    const std::pair<const char*, std::string> presses[] = {{"arrow_down", "1,3"}, {"arrow_right", "2,3"}};
+    const std::pair<const char*, std::string> presses[] = {{"arrow_down", "1,3"}, {"arrow_right", "3,3"}};
     for (const auto& press : presses) {
         SCOPED_TRACE(press.first);
         const WindowPoint at = level.Centre(press.first);
@@ -3378,7 +3378,9 @@ TEST_F(LabyrinthProgram, AGameClosedMidMazeContinuesThere)
     Quit();
     const std::string file = root + "/user/Nimbrel " NIMBREL_APP_NAME "/" NIMBREL_APP_NAME ".v3.profile_full_0.sav";
     const std::string dump = ProfileDump(file);
-    EXPECT_NE(dump.find("  level #######\n        #o....#\n        #.###.#\n        #...b.#\n"), std::string::npos)
+    EXPECT_NE(dump.find("  level #######\n        #.....#\n        #.#####\n        #....b#\n        #.#####\n"
+                        "        #o..gx#\n"),
+              std::string::npos)
         << dump;
     Begin({"--frames", "1000000"}, LabyrinthPlayer::kAfter[4]);
     if (HasFatalFailure())
