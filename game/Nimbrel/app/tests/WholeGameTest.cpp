@@ -308,19 +308,35 @@ protected:
     }
     // The picture of the level's goal line, once it shows; empty while it does not. The goal
     // and the banners lie inside the rows a screen of any shape shows (the safe rectangle of
-    // the reference screen), else `outside` names them.
+    // the reference screen), else `outside` names them; a banner drawn over the goal line while
+    // both show is named in `overlaid`.
     std::string GoalShown(CObjectsBase* level)
     {
         ElementRecord* goal = Element(level, "goal");
+        const auto shows = [](const ElementRecord* e) {
+            return e && !(e->flags & kElementHidden) && e->alpha > 0.0f;
+        };
         for (const char* banner : {"goal", "solved", "done"}) {
             ElementRecord* e = Element(level, banner);
-            if (e && !(e->flags & kElementHidden) && e->alpha > 0.0f && !InsideTheRowsShown(level, e))
+            if (shows(e) && !InsideTheRowsShown(level, e))
                 outside += std::string(level->GetName()) + ":" + banner + " ";
+            const std::string name = std::string(level->GetName()) + ":" + banner + " ";
+            if (e != goal && shows(e) && shows(goal) && Overlap(level, e, goal) &&
+                overlaid.find(name) == std::string::npos)
+                overlaid += name;
         }
-        if (!goal || (goal->flags & kElementHidden) || goal->alpha == 0.0f)
+        if (!shows(goal))
             return "";
         C3DTexture* texture = level->GetRenderModel()->GetTexture(uint32_t(level->FindElementByName("goal")), 0);
         return texture && texture->GetName() ? UtilsString_ToUtf8(texture->GetName()) : "(none)";
+    }
+    bool Overlap(CObjectsBase* level, const ElementRecord* a, const ElementRecord* b) const
+    {
+        float at[3], bt[3];
+        level->GetElementPosition(at, a);
+        level->GetElementPosition(bt, b);
+        return at[0] + a->bounds[0] < bt[0] + b->bounds[2] && bt[0] + b->bounds[0] < at[0] + a->bounds[2] &&
+               at[1] + a->bounds[1] < bt[1] + b->bounds[3] && bt[1] + b->bounds[1] < at[1] + a->bounds[3];
     }
     bool InsideTheRowsShown(CObjectsBase* level, const ElementRecord* e) const
     {
@@ -388,6 +404,7 @@ protected:
     std::unique_ptr<NimbrelHarness> game;
     NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
     std::string outside;
+    std::string overlaid;
 };
 
 struct WindowShape {
@@ -536,6 +553,8 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     for (const char* level : {"circles", "mixture", "wheelstack", "switch", "tubing", "wheels", "jigsaw", "puzzle",
                               "labyrinth", "blackjack", "match3", "sliding"})
         EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.png") << level;
+    // No banner is drawn over a goal line: the sliding blocks' goes before the game's end shows.
+    EXPECT_EQ(overlaid, "");
     CObjectsInterfaceMenu* title = Title();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetPage(), uint32_t(kMenuMain));
@@ -645,6 +664,7 @@ TEST_F(WholeGame, EveryPuzzleSaysItsGoalInFrench)
     for (const char* level : {"circles", "mixture", "wheelstack", "switch", "tubing", "wheels", "jigsaw", "puzzle",
                               "labyrinth", "blackjack", "match3", "sliding"})
         EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.fr.png") << level;
+    EXPECT_EQ(overlaid, "");
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
