@@ -1634,10 +1634,10 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     ASSERT_TRUE(ClickUntil(hall.Centre("well_done"), [&] { return hall.Gone("well_done"); }));
 
     // The parchment of the popup text, the face of the first portrait, the dark letters of the
-    // page in its text box on the parchment (262, 176, 500 x 200).
+    // page in its text box on the parchment (262, 200, 500 x 200).
     const WindowPoint parchment = hall.Window(240.0f, 200.0f), face = hall.Window(342.0f, 506.0f);
     const auto isLetter = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
-    const auto letters = [&] { return hall.CountPixels(262.0f, 176.0f, 762.0f, 376.0f, isLetter); };
+    const auto letters = [&] { return hall.CountPixels(262.0f, 200.0f, 762.0f, 400.0f, isLetter); };
     const auto onParchment = [&] { return Near(hall.Colour(parchment), 0xEADFC4, 12); };
     ASSERT_TRUE(ClickUntil(hall.Centre("door"), onParchment)) << Stderr();
     const int first = letters();
@@ -1656,12 +1656,14 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     EXPECT_GT(last, second);
     EXPECT_TRUE(onParchment());
     {
-        // Nothing is written on the parchment around the box; the title is the box's first line,
-        // centred across it and shorter than the lines under it.
+        // Nothing is written on the parchment around the box, nor between the parchment's gold
+        // line (at 180) and the box; the title is the box's first line, centred across it and
+        // shorter than the lines under it.
         EXPECT_EQ(hall.CountPixels(232.0f, 186.0f, 258.0f, 450.0f, isLetter), 0);
-        EXPECT_EQ(hall.CountPixels(262.0f, 380.0f, 762.0f, 450.0f, isLetter), 0);
+        EXPECT_EQ(hall.CountPixels(262.0f, 181.0f, 762.0f, 196.0f, isLetter), 0);
+        EXPECT_EQ(hall.CountPixels(262.0f, 404.0f, 762.0f, 450.0f, isLetter), 0);
         const RootPicture picture = ReadWindowPicture(hall.id);
-        const WindowPoint from = hall.Window(262.0f, 176.0f), to = hall.Window(762.0f, 376.0f);
+        const WindowPoint from = hall.Window(262.0f, 200.0f), to = hall.Window(762.0f, 400.0f);
         // Each line's leftmost and rightmost letter pixels, rows without letters between lines.
         std::vector<std::pair<int, int>> lines;
         bool inLine = false;
@@ -3845,8 +3847,8 @@ bool Drag(const std::string& id, WindowPoint from, WindowPoint to)
 
 // The study's bar, played with drags of the pointer: once the drawer's note is read the key and
 // three coins ("3 x") come into the bar. The key let go beside the drawer glides home and the
-// narrator says it does not fit; let go on the drawer it leaves the bar and the drawer slides
-// open. The money box takes the three coins (the count goes down with each, and the last leaves
+// narrator says it does not fit; let go on the drawer it leaves the bar, the narrator says that
+// the key turned and the drawer slides open. The money box takes the three coins (the count goes down with each, and the last leaves
 // the place empty). The open drawer shows the door to the clock room.
 TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
 {
@@ -3915,12 +3917,14 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(key), kKey, 2); }));
     ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
 
-    // On the drawer: the key's place empties and the drawer slides down, open.
+    // On the drawer: the key's place empties, the narrator says that the key turned and the
+    // drawer slides down, open.
     ASSERT_TRUE(Drag(id, key, drawer));
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(key), kBand, 6); })) << std::hex << hall.Colour(key);
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(below), kDrawer, 6); })) << std::hex << hall.Colour(below);
     EXPECT_FALSE(Near(belowBefore, kDrawer, 6));
-    EXPECT_FALSE(narrated());
+    EXPECT_TRUE(WaitUntil(narrated));
+    ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
 
     // The money box: each coin goes in and takes one off the count (no word from the narrator);
     // the third leaves the coins' place empty.
