@@ -1635,10 +1635,10 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     ASSERT_TRUE(ClickUntil(hall.Centre("well_done"), [&] { return hall.Gone("well_done"); }));
 
     // The parchment of the popup text, the face of the first portrait, the dark letters of the
-    // page in its text box on the parchment (262, 176, 500 x 200).
+    // page in its text box on the parchment (262, 200, 500 x 200).
     const WindowPoint parchment = hall.Window(240.0f, 200.0f), face = hall.Window(342.0f, 506.0f);
     const auto isLetter = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
-    const auto letters = [&] { return hall.CountPixels(262.0f, 176.0f, 762.0f, 376.0f, isLetter); };
+    const auto letters = [&] { return hall.CountPixels(262.0f, 200.0f, 762.0f, 400.0f, isLetter); };
     const auto onParchment = [&] { return Near(hall.Colour(parchment), 0xEADFC4, 12); };
     ASSERT_TRUE(ClickUntil(hall.Centre("door"), onParchment)) << Stderr();
     const int first = letters();
@@ -1657,12 +1657,14 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     EXPECT_GT(last, second);
     EXPECT_TRUE(onParchment());
     {
-        // Nothing is written on the parchment around the box; the title is the box's first line,
-        // centred across it and shorter than the lines under it.
+        // Nothing is written on the parchment around the box, nor between the parchment's gold
+        // line (at 180) and the box; the title is the box's first line, centred across it and
+        // shorter than the lines under it.
         EXPECT_EQ(hall.CountPixels(232.0f, 186.0f, 258.0f, 450.0f, isLetter), 0);
-        EXPECT_EQ(hall.CountPixels(262.0f, 380.0f, 762.0f, 450.0f, isLetter), 0);
+        EXPECT_EQ(hall.CountPixels(262.0f, 181.0f, 762.0f, 196.0f, isLetter), 0);
+        EXPECT_EQ(hall.CountPixels(262.0f, 404.0f, 762.0f, 450.0f, isLetter), 0);
         const RootPicture picture = ReadWindowPicture(hall.id);
-        const WindowPoint from = hall.Window(262.0f, 176.0f), to = hall.Window(762.0f, 376.0f);
+        const WindowPoint from = hall.Window(262.0f, 200.0f), to = hall.Window(762.0f, 400.0f);
         // Each line's leftmost and rightmost letter pixels, rows without letters between lines.
         std::vector<std::pair<int, int>> lines;
         bool inLine = false;
@@ -3239,8 +3241,8 @@ public:
     explicit LabyrinthPlayer(LevelWindow& window) : level(window) {}
 
     // The key list that solves the maze, and the ball's cell (column, row) after each key.
-    static constexpr const char* kKeys[] = {"Down", "Right", "Right", "Left", "Up", "Right", "Down", "Down", "Down"};
-    static constexpr const char* kAfter[] = {"1,3", "2,3", "3,3", "1,3", "1,1", "5,1", "5,2", "5,4", "5,5"};
+    static constexpr const char* kKeys[] = {"Down", "Right", "Right", "Left", "Down", "Right"};
+    static constexpr const char* kAfter[] = {"1,3", "3,3", "4,3", "1,3", "1,5", "5,5"};
 
     WindowPoint Cell(int column, int row) const
     {
@@ -3330,7 +3332,7 @@ TEST_F(LabyrinthProgram, TheKeyListBringsTheBallOntoTheGoal)
     labyrinth.Play(0, 1);
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(WaitUntil([&] { return labyrinth.Arrows() == "1001"; })) << labyrinth.Arrows();
+    EXPECT_TRUE(WaitUntil([&] { return labyrinth.Arrows() == "1101"; })) << labyrinth.Arrows();
     const WindowPoint reset = level.Centre("reset_button");
     ASSERT_TRUE(
         WaitUntil([&] { return level.Click(reset) && LookFor([&] { return labyrinth.Ball() == "1,1"; }, 2); }, 20))
@@ -3353,7 +3355,7 @@ TEST_F(LabyrinthProgram, TheArrowButtonsMoveTheBall)
     Begin({"--level", "labyrinth", "--chapter", "2", "--frames", "1000000"}, "1,1");
     if (HasFatalFailure())
         return;
-    const std::pair<const char*, std::string> presses[] = {{"arrow_down", "1,3"}, {"arrow_right", "2,3"}};
+    const std::pair<const char*, std::string> presses[] = {{"arrow_down", "1,3"}, {"arrow_right", "3,3"}};
     for (const auto& press : presses) {
         SCOPED_TRACE(press.first);
         const WindowPoint at = level.Centre(press.first);
@@ -3379,7 +3381,9 @@ TEST_F(LabyrinthProgram, AGameClosedMidMazeContinuesThere)
     Quit();
     const std::string file = root + "/user/Nimbrel " NIMBREL_APP_NAME "/" NIMBREL_APP_NAME ".v3.profile_full_0.sav";
     const std::string dump = ProfileDump(file);
-    EXPECT_NE(dump.find("  level #######\n        #o....#\n        #.###.#\n        #...b.#\n"), std::string::npos)
+    EXPECT_NE(dump.find("  level #######\n        #.....#\n        #.#####\n        #....b#\n        #.#####\n"
+                        "        #o..gx#\n"),
+              std::string::npos)
         << dump;
     Begin({"--frames", "1000000"}, LabyrinthPlayer::kAfter[4]);
     if (HasFatalFailure())
@@ -3844,8 +3848,8 @@ bool Drag(const std::string& id, WindowPoint from, WindowPoint to)
 
 // The study's bar, played with drags of the pointer: once the drawer's note is read the key and
 // three coins ("3 x") come into the bar. The key let go beside the drawer glides home and the
-// narrator says it does not fit; let go on the drawer it leaves the bar and the drawer slides
-// open. The money box takes the three coins (the count goes down with each, and the last leaves
+// narrator says it does not fit; let go on the drawer it leaves the bar, the narrator says that
+// the key turned and the drawer slides open. The money box takes the three coins (the count goes down with each, and the last leaves
 // the place empty). The open drawer shows the door to the clock room.
 TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
 {
@@ -3914,12 +3918,14 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(key), kKey, 2); }));
     ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
 
-    // On the drawer: the key's place empties and the drawer slides down, open.
+    // On the drawer: the key's place empties, the narrator says that the key turned and the
+    // drawer slides down, open.
     ASSERT_TRUE(Drag(id, key, drawer));
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(key), kBand, 6); })) << std::hex << hall.Colour(key);
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(below), kDrawer, 6); })) << std::hex << hall.Colour(below);
     EXPECT_FALSE(Near(belowBefore, kDrawer, 6));
-    EXPECT_FALSE(narrated());
+    EXPECT_TRUE(WaitUntil(narrated));
+    ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
 
     // The money box: each coin goes in and takes one off the count (no word from the narrator);
     // the third leaves the coins' place empty.

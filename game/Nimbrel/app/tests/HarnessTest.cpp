@@ -2301,7 +2301,7 @@ TEST_F(GameFolder, TheHintPointsOutWhatIsLeftAndTheMonitorCountsTheHeirlooms)
     EXPECT_EQ(variable("wellDone"), 1u);
     EXPECT_EQ(variable("counted"), 6u);
     EXPECT_TRUE(popups->IsNarratorShowing());
-    EXPECT_EQ(Readable(game, popups->GetNarratorText()), "Well done! The six heirlooms are found.");
+    EXPECT_EQ(Readable(game, popups->GetNarratorText()), "Well done! Take the door that appears.");
 
     // Nothing left: the hint shows the hunt.
     ASSERT_TRUE(play.StepUntil([&] { return !popups->IsNarratorShowing(); }));

@@ -2,7 +2,8 @@
 // player drags: once the drawer's note is read the key and three coins come into the bar; the
 // key let go beside the drawer glides home and the narrator says it does not fit; on the drawer
 // it leaves the bar and the drawer slides open; the money box takes the three coins, one off the
-// bar's count with each, until the coins' place is empty.
+// bar's count with each, until the coins' place is empty. The key let go on the drawer while the
+// drawer's note shows closes the note.
 #include "NimbrelHarness.h"
 #include "Patience.h"
 #include "SampleGameFolder.h"
@@ -25,6 +26,7 @@
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectsManager.h"
 #include "NimbrelWorld/CScriptBase.h"
+#include "Vornel3D_ToolBox/CStringsManager.h"
 #include "VornelPlatform/PlatformMessage.h"
 #include "VornelUtils/UtilsString.h"
 
@@ -78,8 +80,10 @@ protected:
         game.Post(WM_LBUTTONUP, 0, Platform_MakeLParam(to.x, to.y));
         ASSERT_TRUE(game.Step());
     }
-    // The study, its lamp lit, its notebook and its drawer's note read: the bar is filled.
-    void ReachTheFilledBar()
+    // No screen transition under way.
+    bool Settled() { return game.World()->GetTransitions()->IsFadeValueZero(); }
+    // The study, its lamp lit and its notebook read: the drawer's note shows.
+    void ReachTheNote()
     {
         ASSERT_EQ(game.Start(), 0) << boxes;
         ASSERT_TRUE(StepUntil([&] { return game.State() == kGameStatePlaying; }));
@@ -92,14 +96,12 @@ protected:
         // The study is reached without the hall's hunt: the key goes into the bar as its find
         // in the hall puts it.
         ASSERT_EQ(bar->AddItem(uint32_t(bar->FindElementByName("key")), 1), kStatusOk);
-        CTransitions* transitions = game.World()->GetTransitions();
-        const auto settled = [&] { return transitions->IsFadeValueZero(); };
         // The study's opening text about its portraits is closed first.
         CPopupManager* popups = game.World()->GetPopupManager();
         ASSERT_TRUE(StepUntil([&] { return popups->IsPopupOpen(); }));
         game.PostKey(VK_ESCAPE);
         ASSERT_TRUE(StepUntil([&] { return Variable(study, "portraitsRead") == 1u; }));
-        ASSERT_TRUE(StepUntil(settled));
+        ASSERT_TRUE(StepUntil([&] { return Settled(); }));
         const Point lamp = Centre(study, "lamp");
         game.PostClick(lamp.x, lamp.y);
         ASSERT_TRUE(StepUntil([&] { return Variable(study, "lit") == 1u; }));
@@ -109,6 +111,15 @@ protected:
         game.PostClick(close.x, close.y);
         ASSERT_TRUE(StepUntil([&] { return Variable(study, "notebookRead") == 1u; }));
         ASSERT_TRUE(StepUntil([&] { return popups->IsObjectPopupOpen(); }));
+        key = uint32_t(bar->FindElementByName("key"));
+        coin = uint32_t(bar->FindElementByName("coin"));
+    }
+    // The drawer's note read too: the bar is filled.
+    void ReachTheFilledBar()
+    {
+        ReachTheNote();
+        if (HasFatalFailure())
+            return;
         if (atNote) {
             atNote();
             if (HasFatalFailure())
@@ -116,11 +127,9 @@ protected:
         }
         game.PostKey(VK_ESCAPE);
         ASSERT_TRUE(StepUntil([&] { return Variable(study, "drawerRead") == 1u; }));
-        key = uint32_t(bar->FindElementByName("key"));
-        coin = uint32_t(bar->FindElementByName("coin"));
         // The items fade into their places; the drag waits for the screen to settle.
         ASSERT_TRUE(StepUntil([&] {
-            return settled() && bar->GetItemRecord(key)->alpha == 1.0f && bar->GetItemRecord(coin)->alpha == 1.0f;
+            return Settled() && bar->GetItemRecord(key)->alpha == 1.0f && bar->GetItemRecord(coin)->alpha == 1.0f;
         }));
         ASSERT_TRUE(game.Step(2));
     }
@@ -212,6 +221,35 @@ TEST_F(StudyInventory, TheKeyOpensTheDrawerAndTheMoneyBoxTakesTheThreeCoins)
     EXPECT_EQ(bar->FindPlace(coin), -1);
     EXPECT_EQ(bar->GetPlace(1)->element, -1);
     EXPECT_EQ(Variable(study, "misfits"), 1u);
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
+// The key let go on the drawer's picture in the drawer's note: the note, which speaks of
+// the drawer as locked, closes with the drop, the narrator says that the key turned and the
+// drawer slides open; the coins come into the bar as after a note closed by the player.
+TEST_F(StudyInventory, TheKeyDroppedWhileTheDrawersNoteShowsClosesTheNoteAndOpensTheDrawer)
+{
+    ReachTheNote();
+    if (HasFatalFailure())
+        return;
+    CPopupManager* popups = game.World()->GetPopupManager();
+    ASSERT_TRUE(StepUntil([&] { return Settled() && bar->GetItemRecord(key)->alpha == 1.0f; }));
+    ASSERT_TRUE(game.Step(2));
+    ASSERT_TRUE(popups->IsObjectPopupOpen());
+    // Let go on the drawer's picture in the note, in the middle of the frame's box.
+    const double scale = Centre(study, "background").y / 384.0;
+    Drag(Centre(bar, "key"), {int32_t(std::lround(512 * scale)), int32_t(std::lround(334 * scale))});
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(StepUntil([&] { return Variable(study, "drawerOpen") == 1u; }));
+    EXPECT_FALSE(popups->IsObjectPopupOpen());
+    EXPECT_EQ(Variable(study, "drawerRead"), 1u);
+    std::u16string said = popups->GetNarratorText() ? popups->GetNarratorText() : u"";
+    game.World()->GetStringsManager()->UnmapChars(said.data());
+    EXPECT_EQ(UtilsString_ToUtf8(said.c_str()), "The key turns: the drawer opens.");
+    EXPECT_EQ(bar->FindPlace(key), -1);
+    ASSERT_TRUE(StepUntil([&] { return bar->FindPlace(coin) >= 0; }));
     EXPECT_EQ(game.Stop(), 0);
     EXPECT_EQ(boxes, "");
 }

@@ -1,5 +1,6 @@
 // The whole sample played in this process through the harness, as a new player plays it: from
-// the title into the hall, the study lit and the game closed there; the next start continues it
+// the title into the hall, whose tutorial the player follows and whose frames all go once the
+// hunt is over, the study's goal read and the study lit and the game closed there; the next start continues it
 // from the title, the study still lit, on through the clock room to chapter 2, whose puzzles the
 // developer skip solves (each has its own player elsewhere), until the last one ends the game,
 // which the profile counts, and the title shows again; continued from there, a new game starts
@@ -232,6 +233,26 @@ protected:
                ClickUntil(Interface(480.0f, 570.0f), [&] { return tutorial->IsQuestionShown() != 0; }) &&
                ClickUntil(Interface(264.0f, 672.0f), [&] { return !tutorial->IsShowingFor(hall->GetObjectNumber()); });
     }
+    // A new player's tutorial followed: the welcome closed by a click inside its frame, then the
+    // key, which the arrow points at, found; the step that offers to skip the tutorial shows
+    // next, and the player goes on hunting beside it.
+    bool FollowTheTutorial(CObjectsBase* hall)
+    {
+        CTutoManager* tutorial = game->World()->GetTutoManager();
+        return StepUntil([&] { return tutorial->IsShowingFor(hall->GetObjectNumber()); }) &&
+               ClickUntil(Interface(350.0f, 640.0f), [&] { return Variable(hall, "welcomed") == 1u; }) &&
+               Find(hall, {"key"}) && StepUntil([&] {
+                   return Variable(hall, "keyTaught") == 1u && tutorial->IsShowingFor(hall->GetObjectNumber());
+               });
+    }
+    // The level's goal line on an object of its own, drawn over the level (the study's, on its
+    // buttons panel, over the dark), once it shows; empty while it does not.
+    std::string GoalOn(const char* name)
+    {
+        const int32_t index = Objects()->FindLevelIndexByName(name);
+        CObjectsBase* object = index >= 0 ? Objects()->GetObject(uint32_t(index)) : nullptr;
+        return object ? GoalShown(object) : "(no " + std::string(name) + ")";
+    }
     // The player clicks each of these hall items in turn until all are found, the narrator's
     // lines sent away (the developer skip would tick the list but leave the items whose clicks
     // the hall's script waits for, the key among them).
@@ -287,19 +308,35 @@ protected:
     }
     // The picture of the level's goal line, once it shows; empty while it does not. The goal
     // and the banners lie inside the rows a screen of any shape shows (the safe rectangle of
-    // the reference screen), else `outside` names them.
+    // the reference screen), else `outside` names them; a banner drawn over the goal line while
+    // both show is named in `overlaid`.
     std::string GoalShown(CObjectsBase* level)
     {
         ElementRecord* goal = Element(level, "goal");
+        const auto shows = [](const ElementRecord* e) {
+            return e && !(e->flags & kElementHidden) && e->alpha > 0.0f;
+        };
         for (const char* banner : {"goal", "solved", "done"}) {
             ElementRecord* e = Element(level, banner);
-            if (e && !(e->flags & kElementHidden) && e->alpha > 0.0f && !InsideTheRowsShown(level, e))
+            if (shows(e) && !InsideTheRowsShown(level, e))
                 outside += std::string(level->GetName()) + ":" + banner + " ";
+            const std::string name = std::string(level->GetName()) + ":" + banner + " ";
+            if (e != goal && shows(e) && shows(goal) && Overlap(level, e, goal) &&
+                overlaid.find(name) == std::string::npos)
+                overlaid += name;
         }
-        if (!goal || (goal->flags & kElementHidden) || goal->alpha == 0.0f)
+        if (!shows(goal))
             return "";
         C3DTexture* texture = level->GetRenderModel()->GetTexture(uint32_t(level->FindElementByName("goal")), 0);
         return texture && texture->GetName() ? UtilsString_ToUtf8(texture->GetName()) : "(none)";
+    }
+    bool Overlap(CObjectsBase* level, const ElementRecord* a, const ElementRecord* b) const
+    {
+        float at[3], bt[3];
+        level->GetElementPosition(at, a);
+        level->GetElementPosition(bt, b);
+        return at[0] + a->bounds[0] < bt[0] + b->bounds[2] && bt[0] + b->bounds[0] < at[0] + a->bounds[2] &&
+               at[1] + a->bounds[1] < bt[1] + b->bounds[3] && bt[1] + b->bounds[1] < at[1] + a->bounds[3];
     }
     bool InsideTheRowsShown(CObjectsBase* level, const ElementRecord* e) const
     {
@@ -367,6 +404,7 @@ protected:
     std::unique_ptr<NimbrelHarness> game;
     NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
     std::string outside;
+    std::string overlaid;
 };
 
 struct WindowShape {
@@ -393,8 +431,9 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     WritePrefetchParams(PrefetchFlags{1, 1, 0}, flags);
     std::ofstream(data + "/prefetch.params", std::ios::binary).write(reinterpret_cast<char*>(flags), sizeof flags);
 
-    // First start: a new player; the hall's finds open the door to the study; its lamp is lit,
-    // and the game is closed there.
+    // First start: a new player, who follows the tutorial; the hall's finds open the door to the
+    // study, and the tutorial's last frame goes with the hunt; the study's goal is read, its
+    // lamp is lit, and the game is closed there.
     game = std::make_unique<NimbrelHarness>(options);
     ASSERT_EQ(game->Start(), 0) << boxes;
     EXPECT_EQ(game->World()->GetWorldData()->realWidth, GetParam().width);
@@ -403,13 +442,17 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     ASSERT_TRUE(StepUntil([&] { return Plays("hall"); }));
     CObjectsBase* hall = Objects()->GetCurrentObject();
     CPopupManager* popups = game->World()->GetPopupManager();
-    ASSERT_TRUE(IntoTheHunt(hall));
+    ASSERT_TRUE(IntoTheHunt(hall, false));
+    ASSERT_TRUE(FollowTheTutorial(hall));
     ASSERT_TRUE(Find(hall, {"key", "candle", "book", "apple", "quill", "coin", "coin2", "coin3"}));
     ASSERT_TRUE(StepUntil([&] {
         if (popups->IsPopupOpen() || popups->IsObjectPopupOpen())
             game->PostKey(VK_ESCAPE);
         return game->Step(10) && (Element(hall, "door")->flags & kElementClickable) != 0;
     }));
+    CTutoManager* tutorial = game->World()->GetTutoManager();
+    EXPECT_TRUE(StepUntil([&] { return !tutorial->IsShowingFor(hall->GetObjectNumber()); }, 10))
+        << "the tutorial's frame stays after the hunt";
     // The congratulations go by a click; the door leads on.
     ElementRecord* done = Element(hall, "well_done");
     ASSERT_TRUE(ClickUntil(Centre(hall, "well_done"), [&] { return done->alpha == 0.0f && done->fadeId == 0; }));
@@ -418,6 +461,10 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     ASSERT_NE(study, nullptr);
     ASSERT_TRUE(CloseStudyText(study));
     EXPECT_TRUE(study->IsFlashlightMode());
+    // In the dark, the study says what it asks and how its light is worked.
+    std::string studyGoal;
+    ASSERT_TRUE(StepUntil([&] { return !(studyGoal = GoalOn("study_buttons")).empty(); }));
+    EXPECT_EQ(studyGoal, "textures/study_buttons/goal.png");
     ASSERT_TRUE(ClickUntil(Centre(study, "lamp"), [&] { return Variable(study, "lit") == 1u; }));
     EXPECT_FALSE(study->IsFlashlightMode());
     ASSERT_TRUE(game->Step(2));
@@ -506,6 +553,8 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     for (const char* level : {"circles", "mixture", "wheelstack", "switch", "tubing", "wheels", "jigsaw", "puzzle",
                               "labyrinth", "blackjack", "match3", "sliding"})
         EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.png") << level;
+    // No banner is drawn over a goal line: the sliding blocks' goes before the game's end shows.
+    EXPECT_EQ(overlaid, "");
     CObjectsInterfaceMenu* title = Title();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetPage(), uint32_t(kMenuMain));
@@ -514,8 +563,7 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     EXPECT_EQ(slot->gameInProgress, 0);
     EXPECT_EQ(slot->completedGames, 1u);
 
-    // Continued at once, in the same run: a new game in the hall, clean; the tutorial the player
-    // skipped stays skipped.
+    // Continued at once, in the same run: a new game in the hall, clean.
     ASSERT_TRUE(PastTheTitle(true)) << boxes;
     ASSERT_TRUE(StepUntil([&] { return Plays("hall"); }));
     hall = Objects()->GetCurrentObject();
@@ -616,6 +664,46 @@ TEST_F(WholeGame, EveryPuzzleSaysItsGoalInFrench)
     for (const char* level : {"circles", "mixture", "wheelstack", "switch", "tubing", "wheels", "jigsaw", "puzzle",
                               "labyrinth", "blackjack", "match3", "sliding"})
         EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.fr.png") << level;
+    EXPECT_EQ(overlaid, "");
+    EXPECT_EQ(outside, "");
+    EXPECT_EQ(game->Stop(), 0);
+    game.reset();
+}
+
+// A French player entering the study reads its goal in French, in the dark, before playing it.
+TEST_F(WholeGame, TheStudySaysItsGoalInFrench)
+{
+    const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* name : variables)
+        TestSystem_SetEnv(name, "fr_FR.UTF-8");
+    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
+    const char* const argv[] = {"nimbrel", "--level", "study", "--chapter", "1"};
+    options.commandLine = ParseCommandLine(5, argv);
+    game = std::make_unique<NimbrelHarness>(options);
+    const int started = game->Start();
+    for (const char* name : variables)
+        TestSystem_SetEnv(name, nullptr);
+    ASSERT_EQ(started, 0) << boxes;
+    ASSERT_TRUE(StepUntil([&] { return Plays("study"); }));
+    auto* study = dynamic_cast<CObjectsLevelExploration*>(Objects()->GetCurrentObject());
+    ASSERT_NE(study, nullptr);
+    ASSERT_TRUE(CloseStudyText(study));
+    EXPECT_TRUE(study->IsFlashlightMode());
+    std::string goal;
+    ASSERT_TRUE(StepUntil([&] { return !(goal = GoalOn("study_buttons")).empty(); }));
+    EXPECT_EQ(goal, "textures/study_buttons/goal.fr.png");
+    // Its light letters show over the dark room.
+    const int32_t index = Objects()->FindLevelIndexByName("study_buttons");
+    CObjectsBase* buttons = Objects()->GetObject(uint32_t(index));
+    ASSERT_TRUE(StepUntil([&] { return Element(buttons, "goal")->alpha == 1.0f; }) && game->Step(2));
+    const Point middle = Centre(buttons, "goal");
+    int letters = 0;
+    for (int32_t y = middle.y - 50; y <= middle.y + 50; y += 2)
+        for (int32_t x = middle.x - 240; x <= middle.x + 240; x += 2) {
+            uint32_t colour = 0;
+            letters += game->ReadPixel(x, y, &colour) && (colour >> 16 & 0xFF) > 0xC0 && (colour >> 8 & 0xFF) > 0xC0;
+        }
+    EXPECT_GT(letters, 200);
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();

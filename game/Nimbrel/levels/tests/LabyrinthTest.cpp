@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,8 +28,9 @@
 namespace {
 
 // Items by name; the maze item is 70 x 70, every other item 10 x 10.
-const char* const kItems[] = {"maze", "up", "down", "left", "right", "reset", "ball", "crate",
-                              "gate_on", "gate_off", "switch_on", "switch_off"};
+const char* const kItems[] = {"maze",     "up",       "down",      "left",      "right",    "reset",
+                              "ball",     "crate",    "gate_on",   "gate_off",  "switch_on", "switch_off",
+                              "gate_closed", "gate_open", "switch_up", "switch_down"};
 
 class TestHost : public LabyrinthHost {
 public:
@@ -445,24 +449,99 @@ std::vector<uint32_t> Solve(Maze& maze)
     return {};
 }
 
-TEST(LabyrinthBoard, AMazeOfAPushedBlockHoldingItsGateOpenIsSolved)
+// The sample's maze as its script gives it: the element words (the items standing as the
+// fixture's) and the rows. Empty rows when the script cannot be read.
+struct ScriptMaze {
+    explicit ScriptMaze(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        const std::regex word("setObjectParameters\\(\"(labyrinthe_[a-z_]+)\", \"([^\"]*)\"\\)");
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), word); it != std::sregex_iterator(); ++it) {
+            const std::string name = (*it)[1], value = (*it)[2];
+            if (name == "labyrinthe_add_row")
+                rows.push_back(value);
+            else if (name.rfind("labyrinthe_register_", 0) == 0 && name.find("_arrow_") == std::string::npos)
+                elements.emplace_back(name, value);
+        }
+    }
+    Words ElementWords() const
+    {
+        Words words;
+        for (const auto& [name, value] : elements)
+            words.emplace_back(name.c_str(), value.c_str());
+        return words;
+    }
+
+    std::vector<std::pair<std::string, std::string>> elements;
+    std::vector<std::string> rows;
+};
+
+const std::string kSampleMaze = std::string(VORNEL_SOURCE_DIR) + "/data/sample/scripts/Nimbrel_object_25.0.script";
+
+// Whether the token stands on a switch.
+bool OnSwitch(const LabyrinthBoard& board)
 {
-    const Words words = With(kBall, {{"labyrinthe_register_sliding_block", "char=b, item=crate, mode=slide_x"},
-                                     {"labyrinthe_register_switch_and_gate",
-                                      "char_gate=g, item_gate_on=gate_on, item_gate_off=gate_off, char_switch=s, "
-                                      "item_switch_on=switch_on, item_switch_off=switch_off, mode=push"}});
-    const std::vector<std::string> rows = {"#######", "#o....#", "#.###.#", "#..bs.#", "###.#g#", "#...#x#", "#######"};
-    Maze maze(words, rows);
+    for (const LabyrinthCellRef& cell : board.Token()->Cells()) {
+        const int32_t* places = board.Occupants(cell.column, cell.row);
+        for (uint32_t k = 0; places && k < kLabyrinthPlaces; ++k)
+            if (places[k] >= 0 && board.Element(uint32_t(places[k]))->Kind() == kLabyrinthSwitch)
+                return true;
+    }
+    return false;
+}
+
+// The sample's maze is solved by pushing its crate onto the switch, which holds the gate open;
+// a slide then runs through the open gate onto the goal in one press.
+TEST(LabyrinthBoard, TheSampleMazeIsSolvedByTheCrateOnItsSwitch)
+{
+    const ScriptMaze sample(kSampleMaze);
+    ASSERT_EQ(sample.rows.size(), 7u);
+    Maze maze(sample.ElementWords(), sample.rows);
     const std::vector<uint32_t> moves = Solve(maze);
-    const std::vector<uint32_t> known = {kLabyrinthDown, kLabyrinthRight, kLabyrinthRight, kLabyrinthLeft,
-                                         kLabyrinthUp,   kLabyrinthRight, kLabyrinthDown,  kLabyrinthDown,
-                                         kLabyrinthDown};
+    const std::vector<uint32_t> known = {kLabyrinthDown, kLabyrinthRight, kLabyrinthRight,
+                                         kLabyrinthLeft, kLabyrinthDown,  kLabyrinthRight};
     EXPECT_EQ(moves, known);
-    Maze played(words, rows);
+    Maze played(sample.ElementWords(), sample.rows);
     for (uint32_t move : known)
         EXPECT_TRUE(played.Press(move));
     EXPECT_TRUE(played.board.IsSolved());
-    EXPECT_EQ(played.Text(), "#######\n#.....#\n#.###.#\n#...b.#\n###.#g#\n#...#o#\n#######");
+    EXPECT_EQ(played.Text(), "#######\n#.....#\n#.#####\n#....b#\n#.#####\n#...go#\n#######");
+}
+
+// Wherever the ball stands in the sample's maze, a press rolls it to the end of its corridor:
+// it comes to rest only where the way ahead closes, where a side way opens, on a switch or on
+// the goal, never on open floor because a crate stands beside or across from its way.
+TEST(LabyrinthBoard, EverySlideOfTheSampleMazeRunsToTheEndOfItsCorridor)
+{
+    const ScriptMaze sample(kSampleMaze);
+    ASSERT_FALSE(sample.rows.empty());
+    Maze maze(sample.ElementWords(), sample.rows);
+    const std::vector<uint8_t> start = Save(maze.board);
+    std::map<std::vector<uint8_t>, std::string> seen = {{start, maze.Text()}};
+    std::deque<std::vector<uint8_t>> queue = {start};
+    while (!queue.empty()) {
+        const std::vector<uint8_t> at = queue.front();
+        queue.pop_front();
+        for (uint32_t d = 0; d < kLabyrinthDirections; ++d) {
+            Load(maze.board, at);
+            if (maze.board.IsSolved() || !maze.Press(d))
+                continue;
+            const LabyrinthBoard& board = maze.board;
+            const uint32_t sides[2] = {d < kLabyrinthLeft ? kLabyrinthLeft : kLabyrinthUp,
+                                       d < kLabyrinthLeft ? kLabyrinthRight : kLabyrinthDown};
+            const bool ends = board.IsSolved() || !board.CanMove(board.Token(), d, true) ||
+                              board.CanMove(board.Token(), sides[0], true) ||
+                              board.CanMove(board.Token(), sides[1], true) || OnSwitch(board);
+            EXPECT_TRUE(ends) << "direction " << d << " from\n" << seen[at] << "\nstops at\n" << maze.Text();
+            const std::vector<uint8_t> next = Save(maze.board);
+            if (seen.emplace(next, maze.Text()).second)
+                queue.push_back(next);
+        }
+    }
+    EXPECT_GT(seen.size(), 5u);
 }
 
 // ---- the level in the builtins' world -----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "NimbrelInterfaces/CObjectsInterfaceToolbarInventory.h"
+#include "NimbrelManagers/CPopupManager.h"
 #include "NimbrelManagers/SceneLookup.h"
 #include "NimbrelObjects/BuiltinTrace.h"
 #include "NimbrelObjects/CObjectsBase.h"
@@ -365,6 +366,17 @@ Status CDragDropManager::CallAnswer(int32_t level, uint32_t itemObject, const ch
     return Succeeded(status) || status == kStatusWait ? kStatusOk : kStatusFailed;
 }
 
+// An object popup that shows the place tells of it as it was before the drop (a lock, say, that
+// the key has just opened): it closes, as its close button closes it, and what waits for it
+// goes on.
+void CDragDropManager::ClosePopupOf(uint32_t object, uint32_t element)
+{
+    auto* world = m_pWorldData ? dynamic_cast<CNimbrelWorld*>(m_pWorldData->pWorld) : nullptr;
+    CPopupManager* popups = world ? world->GetPopupManager() : nullptr;
+    if (popups && popups->ShowsElement(object, element))
+        popups->CloseObjectPopup(1);
+}
+
 Status CDragDropManager::RefusedAnswer(int32_t rule, const char* other)
 {
     const DropRule& r = m_pRules[rule];
@@ -415,6 +427,7 @@ Status CDragDropManager::Drop(float x, float y, uint32_t id, uint32_t object, ui
         if (used >= 0 && Succeeded(Consume(rule, uint32_t(used))) && RuleIs(rule, object, element))
             if (CObjectsBase* owner = Object(object))
                 owner->RemoveElementDropTarget(Element(object, element));
+        ClosePopupOf(placeObject, placeElement);
         if (!answer.empty() && Failed(CallAnswer(answerLevel, object, answer.c_str(), item.c_str(), other.c_str())))
             return kStatusFailed;
         return kStatusOk;

@@ -118,6 +118,8 @@ private:
     Status RefusedAnswer(int32_t rule, const char* other);
     // Calls `function` in `level` (the item's object for -1) with the two names.
     Status CallAnswer(int32_t level, uint32_t itemObject, const char* function, const char* item, const char* other);
+    // Closes an object popup that shows the place, as its close button would.
+    void ClosePopupOf(uint32_t object, uint32_t element);
     CObjectsBase* Object(uint32_t index);
     ElementRecord* Element(uint32_t object, uint32_t element);
 

@@ -149,6 +149,11 @@ public:
 
     bool IsPopupOpen() const { return m_pText != nullptr; }
     bool IsObjectPopupOpen() const { return m_objectIndex != -1; }
+    // Whether the open object popup shows that element of that object.
+    bool ShowsElement(uint32_t object, uint32_t element) const
+    {
+        return m_objectIndex == int32_t(object) && m_elementIndex == int32_t(element);
+    }
     bool IsNarratorShowing() const { return m_pNarratorText != nullptr; }
     const char16_t* GetText() const { return m_pText; }
     const char16_t* GetPageText() const { return m_pPageText; }
