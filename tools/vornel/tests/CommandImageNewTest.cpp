@@ -1,6 +1,7 @@
 // vornel image new, run as a program; the pictures it writes are read back with the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,6 +52,27 @@ public:
     int width = 0, height = 0, depth = 0;
     std::vector<uint8_t> pixels;
 };
+
+// The columns and rows a picture covers with pixels more opaque than `alpha`.
+struct Box {
+    int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+};
+
+Box Covered(const Picture& picture, int alpha)
+{
+    Box b;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.At(x, y).a > alpha) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y);
+            }
+        }
+    }
+    return b;
+}
 
 class ImageNewTest : public ::testing::Test {
 protected:
@@ -164,24 +186,8 @@ TEST_F(ImageNewTest, NoiseVariesTheColoursWithinItsAmplitude)
 
 TEST_F(ImageNewTest, TextIsAlignedOnItsBaseline)
 {
-    // The covered columns and rows of a line of text drawn alone.
-    struct Box {
-        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-    };
-    auto box = [](const Picture& picture) {
-        Box b;
-        for (int y = 0; y < picture.height; ++y) {
-            for (int x = 0; x < picture.width; ++x) {
-                if (picture.At(x, y).a > 64) {
-                    b.left = std::min(b.left, x);
-                    b.right = std::max(b.right, x);
-                    b.top = std::min(b.top, y);
-                    b.bottom = std::max(b.bottom, y);
-                }
-            }
-        }
-        return b;
-    };
+    // The covered columns and rows of a line of text drawn alone, its faint edges left out.
+    auto box = [](const Picture& picture) { return Covered(picture, 64); };
     const Box left = box(Draw("size 200x50\ntext 20 40 30 left #ffffff \"HIH\""));
     const Box centre = box(Draw("size 200x50\ntext 100 40 30 centre #ffffff \"HIH\""));
     const Box right = box(Draw("size 200x50\ntext 180 40 30 right #ffffff \"HIH\""));
@@ -202,23 +208,7 @@ TEST_F(ImageNewTest, TextRunningPastAnEdgeFailsTheRecipe)
 {
     // The line's ink as drawn in a roomy picture, about its anchor (200, 60): a 'j' reaching
     // left of its pen, kerned capitals, a descender. The pictures below are cut to that ink.
-    struct Box {
-        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
-    };
-    auto inkOf = [](const Picture& picture) {
-        Box b;
-        for (int y = 0; y < picture.height; ++y) {
-            for (int x = 0; x < picture.width; ++x) {
-                if (picture.At(x, y).a > 0) {
-                    b.left = std::min(b.left, x);
-                    b.right = std::max(b.right, x);
-                    b.top = std::min(b.top, y);
-                    b.bottom = std::max(b.bottom, y);
-                }
-            }
-        }
-        return b;
-    };
+    auto inkOf = [](const Picture& picture) { return Covered(picture, 0); };
     const std::string line = "\"jAWAy, quay\"";
     const struct {
         const char* what;
