@@ -270,6 +270,30 @@ bool CloseHallIntro(NimbrelHarness& game)
     return !popups->IsPopupOpen() && game.Step(2);
 }
 
+// The object the game plays, once no level change or screen transition is under way; null before.
+CObjectsBase* Settled(NimbrelHarness& game)
+{
+    CTransitions* transitions = game.World()->GetTransitions();
+    CObjectsManager* objects = game.World()->GetObjectsManager();
+    if (game.State() != kGameStatePlaying || (transitions && !transitions->IsFadeValueZero()) || !objects)
+        return nullptr;
+    return objects->GetCurrentObject();
+}
+
+// Frames until the level of that name plays, settled; null when the game stops or the deadline
+// passes first.
+CObjectsBase* StepToLevel(NimbrelHarness& game, const char* name, std::chrono::steady_clock::time_point deadline)
+{
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!game.Step())
+            return nullptr;
+        CObjectsBase* current = Settled(game);
+        if (current && current->GetName() && std::strcmp(current->GetName(), name) == 0)
+            return current;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TEST_F(GameFolder, TheSampleConstructionMakesItsObjectsAndChapters)
@@ -3029,17 +3053,8 @@ TEST_F(GameFolder, TheBlackJackCoinCountReadsWhiteOnItsPlate)
     options.commandLine.chapter = 1;
     NimbrelHarness game(options);
     ASSERT_EQ(game.Start(), 0) << boxes;
-    CTransitions* transitions = game.World()->GetTransitions();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60 * kPatience);
-    CObjectsBase* table = nullptr;
-    while (!table && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(game.Step());
-        CObjectsManager* objects = game.World()->GetObjectsManager();
-        CObjectsBase* current = objects && game.State() == kGameStatePlaying ? objects->GetCurrentObject() : nullptr;
-        if (current && current->GetName() && std::strcmp(current->GetName(), "blackjack") == 0 && transitions &&
-            transitions->IsFadeValueZero())
-            table = current;
-    }
+    CObjectsBase* table =
+        StepToLevel(game, "blackjack", std::chrono::steady_clock::now() + std::chrono::seconds(60 * kPatience));
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(game.Step(10));
     // "x 100" stands right of the player's pile, level with its lowest coin.
@@ -3073,22 +3088,8 @@ TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)
     options.commandLine.chapter = 1;
     NimbrelHarness game(options);
     ASSERT_EQ(game.Start(), 0) << boxes;
-    CTransitions* transitions = game.World()->GetTransitions();
-    // The objects manager comes with the world load.
-    const auto objects = [&] { return game.World()->GetObjectsManager(); };
-    const auto played = [&]() -> CObjectsBase* {
-        if (game.State() != kGameStatePlaying || (transitions && !transitions->IsFadeValueZero()) || !objects())
-            return nullptr;
-        return objects()->GetCurrentObject();
-    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60 * kPatience);
-    CObjectsBase* sliding = nullptr;
-    while (!sliding && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(game.Step());
-        CObjectsBase* current = played();
-        if (current && current->GetName() && std::strcmp(current->GetName(), "sliding") == 0)
-            sliding = current;
-    }
+    CObjectsBase* sliding = StepToLevel(game, "sliding", deadline);
     ASSERT_NE(sliding, nullptr);
     const int32_t done = sliding->FindElementByName("done");
     ASSERT_GE(done, 0);
@@ -3105,9 +3106,9 @@ TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)
             skip = std::chrono::steady_clock::now() + std::chrono::seconds(3);
         }
         ASSERT_TRUE(game.Step());
-        if (whole && objects()->GetCurrentObject() == sliding)
+        if (whole && game.World()->GetObjectsManager()->GetCurrentObject() == sliding)
             shown += game.World()->GetWorldData()->frameTime;
-        const CObjectsBase* current = played();
+        const CObjectsBase* current = Settled(game);
         title = current && current->GetTypeCode() == kObjectKindMenu;
     }
     ASSERT_TRUE(title);

@@ -22,7 +22,7 @@
 // is dealt again a few times on each, a deal being drawn at random.
 #include "NimbrelHarness.h"
 #include "Patience.h"
-#include "SampleGameFolder.h"
+#include "SampleGamePlay.h"
 
 #include <gtest/gtest.h>
 
@@ -261,11 +261,14 @@ void PrintTo(const Place& place, std::ostream* out)
 // and leaves): it is looked at while it stays, from its first settled frame.
 bool PassesOn(const char* name) { return std::strcmp(name, "spider") == 0; }
 
-class NothingCovered : public SampleGameFolder, public ::testing::WithParamInterface<Place> {
+class NothingCovered : public SampleGamePlay, public ::testing::WithParamInterface<Place> {
 protected:
+    // A wait's limit, which only a hang reaches: half a minute, times the patience of a loaded machine.
+    NothingCovered() : SampleGamePlay(30 * kPatience) {}
+
     void SetUp() override
     {
-        SampleGameFolder::SetUp();
+        SampleGamePlay::SetUp();
         if (IsSkipped())
             return;
         decorative = ReadDecorative();
@@ -279,53 +282,15 @@ protected:
         if (game)
             game->Stop();
         game.reset();
-        SampleGameFolder::TearDown();
+        SampleGamePlay::TearDown();
     }
 
-    bool StepUntil(const std::function<bool()>& done, int seconds = 30 * kPatience)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            if (!game->Step())
-                return false;
-        return done();
-    }
-    CObjectsManager* Objects() const { return game->World()->GetObjectsManager(); }
-    CObjectsBase* Settled() const
-    {
-        CTransitions* transitions = game->World()->GetTransitions();
-        if (game->State() != kGameStatePlaying || (transitions && !transitions->IsFadeValueZero()))
-            return nullptr;
-        return Objects()->GetCurrentObject();
-    }
-    uint32_t Variable(CObjectsBase* object, const char* name) const
-    {
-        uint32_t value = 0;
-        object->GetScript()->GetLong(name, &value, false);
-        return value;
-    }
-    ElementRecord* Element(CObjectsBase* object, const char* name) const
-    {
-        const int32_t index = object->FindElementByName(name);
-        return index >= 0 ? object->GetItemRecord(uint32_t(index)) : nullptr;
-    }
     static bool Shows(const ElementRecord* e) { return e && !(e->flags & kElementHidden) && e->alpha == 1.0f && !e->fadeId; }
 
     // The game in the place's language, started at the place.
     void Start(const Place& place)
     {
-        const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-        for (const char* name : variables)
-            TestSystem_SetEnv(name, place.french ? "fr_FR.UTF-8" : "en_US.UTF-8");
-        const std::string chapter = std::to_string(place.chapter);
-        const char* const argv[] = {"nimbrel", "--level", place.name, "--chapter", chapter.c_str()};
-        if (place.chapter > 0)
-            options.commandLine = ParseCommandLine(5, argv);
-        game = std::make_unique<NimbrelHarness>(options);
-        const int started = game->Start();
-        for (const char* name : variables)
-            TestSystem_SetEnv(name, nullptr);
-        ASSERT_EQ(started, 0) << boxes;
+        StartIn(place.french ? "fr_FR.UTF-8" : "en_US.UTF-8", place.chapter > 0 ? place.name : nullptr, place.chapter);
     }
 
     // The level's opening, as a player meets it: its texts closed one by one, until the level
@@ -352,7 +317,7 @@ protected:
                 quiet = now;
                 return false;
             }
-            bool waits = level->GetName() && std::strcmp(level->GetName(), name) == 0;
+            bool waits = Plays(name);
             if (waits && std::strcmp(name, "hall") == 0)
                 waits = Variable(level, "settled") == 1u && tutorial->IsShowingFor(level->GetObjectNumber());
             else if (waits && std::strcmp(name, "study") == 0)
@@ -626,8 +591,6 @@ protected:
         EXPECT_GT(shapes, 0u) << place.name << " left before it was looked at";
     }
 
-    std::unique_ptr<NimbrelHarness> game;
-    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
     std::set<std::string> decorative;
     std::vector<Draw> draws;
     std::map<std::u16string, Alpha> alphas;
@@ -649,12 +612,7 @@ TEST_P(NothingCovered, AtAnyShape)
     ASSERT_NO_FATAL_FAILURE(Start(place));
     if (place.chapter == 0) {
         CObjectsInterfaceMenu* menu = nullptr;
-        ASSERT_TRUE(StepUntil([&] {
-            CObjectsBase* current = Settled();
-            menu = current && current->GetTypeCode() == kObjectKindMenu ? static_cast<CObjectsInterfaceMenu*>(current)
-                                                                         : nullptr;
-            return menu != nullptr;
-        }));
+        ASSERT_TRUE(StepUntil([&] { return (menu = Title()) != nullptr; }));
         const std::pair<uint32_t, const char*> pages[] = {{kMenuMain, "main"},       {kMenuOptions, "options"},
                                                           {kMenuLanguages, "language"}, {kMenuCredits, "credits"},
                                                           {kMenuLeave, "leave"},     {kMenuProfileName, "name"},

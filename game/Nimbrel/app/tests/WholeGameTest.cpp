@@ -7,7 +7,7 @@
 // clean. It is played on the reference screen and on a 16:9 one, every click on the window.
 #include "NimbrelHarness.h"
 #include "ProfileDump.h"
-#include "SampleGameFolder.h"
+#include "SampleGamePlay.h"
 
 #include <gtest/gtest.h>
 
@@ -50,49 +50,11 @@ struct Point {
     int32_t x, y;
 };
 
-class WholeGame : public SampleGameFolder {
+class WholeGame : public SampleGamePlay {
 protected:
-    // Frames until `done`. The limit is one only a hang reaches: fades and timers run on the
-    // clock, and a loaded machine gives few frames a second.
-    bool StepUntil(const std::function<bool()>& done, int seconds = 120)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            if (!game->Step())
-                return false;
-        return done();
-    }
-    CObjectsManager* Objects() const { return game->World()->GetObjectsManager(); }
-    // The object the game plays, once no level change or screen transition is under way.
-    CObjectsBase* Settled() const
-    {
-        CTransitions* transitions = game->World()->GetTransitions();
-        if (game->State() != kGameStatePlaying || (transitions && !transitions->IsFadeValueZero()))
-            return nullptr;
-        return Objects()->GetCurrentObject();
-    }
-    bool Plays(const char* name) const
-    {
-        const CObjectsBase* current = Settled();
-        return current && current->GetName() && std::strcmp(current->GetName(), name) == 0;
-    }
-    CObjectsInterfaceMenu* Title() const
-    {
-        CObjectsBase* current = Settled();
-        return current && current->GetTypeCode() == kObjectKindMenu ? static_cast<CObjectsInterfaceMenu*>(current)
-                                                                      : nullptr;
-    }
-    uint32_t Variable(CObjectsBase* object, const char* name) const
-    {
-        uint32_t value = 0;
-        object->GetScript()->GetLong(name, &value, false);
-        return value;
-    }
-    ElementRecord* Element(CObjectsBase* object, const char* name) const
-    {
-        const int32_t index = object->FindElementByName(name);
-        return index >= 0 ? object->GetItemRecord(uint32_t(index)) : nullptr;
-    }
+    // A wait lasts two minutes at most, a limit only a hang reaches.
+    WholeGame() : SampleGamePlay(120) {}
+
     // A point of the virtual screen, where elements and the menu's entries are placed, in the
     // window's pixels, where the player clicks.
     Point Real(float x, float y) const
@@ -401,8 +363,6 @@ protected:
         return UserFolder() + "Nimbrel " NIMBREL_APP_NAME "/" NIMBREL_APP_NAME ".v3.profile_full_0.sav";
     }
 
-    std::unique_ptr<NimbrelHarness> game;
-    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
     std::string outside;
     std::string overlaid;
 };
@@ -645,17 +605,7 @@ TEST_F(WholeGame, EveryPuzzleSaysItsGoalInFrench)
     uint8_t flags[kPrefetchFileSize];
     WritePrefetchParams(PrefetchFlags{1, 1, 0}, flags);
     std::ofstream(data + "/prefetch.params", std::ios::binary).write(reinterpret_cast<char*>(flags), sizeof flags);
-    const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char* name : variables)
-        TestSystem_SetEnv(name, "fr_FR.UTF-8");
-    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
-    const char* const argv[] = {"nimbrel", "--level", "puzzles", "--chapter", "2"};
-    options.commandLine = ParseCommandLine(5, argv);
-    game = std::make_unique<NimbrelHarness>(options);
-    const int started = game->Start();
-    for (const char* name : variables)
-        TestSystem_SetEnv(name, nullptr);
-    ASSERT_EQ(started, 0) << boxes;
+    ASSERT_NO_FATAL_FAILURE(StartIn("fr_FR.UTF-8", "puzzles", 2));
     ASSERT_TRUE(StepUntil([&] { return Plays("puzzles"); }));
     ASSERT_TRUE(ClickUntil(Centre(Objects()->GetCurrentObject(), "card"), [&] { return !Plays("puzzles"); }));
     std::map<std::string, std::string> goals;
@@ -673,17 +623,7 @@ TEST_F(WholeGame, EveryPuzzleSaysItsGoalInFrench)
 // A French player entering the study reads its goal in French, in the dark, before playing it.
 TEST_F(WholeGame, TheStudySaysItsGoalInFrench)
 {
-    const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-    for (const char* name : variables)
-        TestSystem_SetEnv(name, "fr_FR.UTF-8");
-    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
-    const char* const argv[] = {"nimbrel", "--level", "study", "--chapter", "1"};
-    options.commandLine = ParseCommandLine(5, argv);
-    game = std::make_unique<NimbrelHarness>(options);
-    const int started = game->Start();
-    for (const char* name : variables)
-        TestSystem_SetEnv(name, nullptr);
-    ASSERT_EQ(started, 0) << boxes;
+    ASSERT_NO_FATAL_FAILURE(StartIn("fr_FR.UTF-8", "study", 1));
     ASSERT_TRUE(StepUntil([&] { return Plays("study"); }));
     auto* study = dynamic_cast<CObjectsLevelExploration*>(Objects()->GetCurrentObject());
     ASSERT_NE(study, nullptr);
