@@ -2778,9 +2778,16 @@ public:
             SCOPED_TRACE(kClicks[c]);
             const std::string before = Discs();
             const WindowPoint at = level.Centre(kClicks[c]);
-            ASSERT_TRUE(WaitUntil([&] { return level.Click(at) && LookFor([&] { return Discs() != before; }, 2); }, 20))
-                << before;
-            ASSERT_TRUE(WaitUntil([&] { return Discs() == kAfter[c]; }, 10)) << Discs() << " not " << kAfter[c];
+            // Clicked again only while the discs stand as before: the game's cursor, drawn over a
+            // place for a moment after the click, changes what it shows without any disc moving.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    if (Discs() == before && !level.Click(at))
+                        return false;
+                    return LookFor([&] { return Discs() == kAfter[c]; }, 2);
+                },
+                30))
+                << Discs() << " not " << kAfter[c];
         }
     }
     // The banner over the solved stacks.
@@ -3470,14 +3477,18 @@ public:
         }
         return text;
     }
+    // A pipe at rest shows two open sides; one turning shows other counts.
+    static bool TwoSides(uint8_t open)
+    {
+        const uint8_t rest = open & uint8_t(open - 1);
+        return rest != 0 && (rest & uint8_t(rest - 1)) == 0;
+    }
     // Every pipe of the way shows two open sides: none is turning.
     bool WayShows()
     {
-        for (uint8_t open : WaySides()) {
-            const uint8_t rest = open & uint8_t(open - 1);
-            if (rest == 0 || (rest & uint8_t(rest - 1)) != 0)
+        for (uint8_t open : WaySides())
+            if (!TwoSides(open))
                 return false;
-        }
         return true;
     }
     // Each pipe of the way clicked round to it; the water through to the at end, the banner.
@@ -3492,10 +3503,20 @@ public:
             ASSERT_LT(quarters, 4) << c << ": " << Way();
             float x, y;
             CellCentre(cell.column, cell.row, &x, &y);
-            for (int32_t k = 0; k < quarters; ++k) {
-                ASSERT_TRUE(level.Click(level.Window(x, y)));
-                std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            }
+            // One click a quarter turn, the next only once the pipe shows where the last one
+            // left it; a click the level did not take is made again, and one taken late only
+            // turns the pipe once more round to its place.
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    const uint8_t now = WaySides()[c];
+                    if (now == cell.sides)
+                        return true;
+                    if (TwoSides(now) && level.Click(level.Window(x, y)))
+                        LookFor([&] { return WaySides()[c] != now; }, 2);
+                    return false;
+                },
+                30))
+                << c << ": " << Way();
         }
         EXPECT_TRUE(WaitUntil([&] { return Way() == "LR LB TR LR LR "; }, 10)) << Way();
         float x, y;
