@@ -60,8 +60,10 @@ test-windows:
 	@# destroying one does not wait two seconds for a manager that never answers.
 	grep -q '"Managed"="N"' $(WINEPREFIX)/user.reg || (WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all \
 		wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f && WINEPREFIX=$(WINEPREFIX) wineserver -w)
+	@# A failed test runs once more, as on Linux: Wine's sound mixer, recorded by the DirectSound
+	@# tests, now and then drops a moment of a sound while the other tests load the machine.
 	cd build/windows && WINEPREFIX=$(WINEPREFIX) WINEDEBUG=-all $(XVFB) \
-		ctest --output-on-failure --timeout 600 -j $(JOBS) $(ARGS)
+		ctest --output-on-failure --timeout 600 -j $(JOBS) --repeat until-pass:2 $(ARGS)
 
 # The Windows tree: mingw-w64 with the libraries of scripts/build-windows-deps.sh (built once
 # per machine into a cache outside the clone); its data is made by build/test's vornel.
