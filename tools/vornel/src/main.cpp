@@ -44,7 +44,8 @@ const CommandRow kCommands[] = {
      "  grid COLSxROWS [cell WxH] FILE ...   (one file per cell, row by row; - for none)\n"
      "COLOUR is #RRGGBB or #RRGGBBAA, STOP is AT:COLOUR (AT 0 to 1), pixels have y down, files\n"
      "are found beside the recipe, and '#' starts a comment. A bad recipe is named with its\n"
-     "line, and nothing is written; a text that runs past the picture's edges is a bad recipe.\n"},
+     "line, and nothing is written; a text that runs past the picture's edges is a bad recipe,\n"
+     "as is a picture or grid line that places a recipe's text where the canvas cuts it.\n"},
     {"pack", CommandPack,
      "usage: vornel pack create OUT.pak FOLDER [FOLDER ...]\n"
      "       vornel pack list PAK\n"
