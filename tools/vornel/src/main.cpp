@@ -106,7 +106,8 @@ const CommandRow kCommands[] = {
      "decimal or 0x hexadecimal). atlas loads the model with its textures from TEXTURE_DIR,\n"
      "packs them into pages of at most WxH written as OUT_DIR/atlas.N.png, and writes the model,\n"
      "retextured, as OUT_DIR/<its name>; without --force no atlas is made when the pages would\n"
-     "hold more pixels than the textures.\n"},
+     "hold more pixels than the textures. The pages and the model replace the old ones together\n"
+     "or not at all.\n"},
     {"scene", CommandScene,
      "usage: vornel scene build SCENE OUTDIR --base NAME --number K\n"
      "       vornel scene dump FILE.raw\n"
