@@ -101,13 +101,38 @@ std::string Overrun(const InkBox& ink, uint32_t width, uint32_t height)
     return text;
 }
 
+// Where ink drawn in a width x height picture lies once the picture is scaled into the
+// rectangle x, y, w, h: the pixels whose area the ink's pixels cover (the same at its own size).
+InkBox Placed(const InkBox& ink, uint32_t width, uint32_t height, int64_t x, int64_t y, uint32_t w, uint32_t h)
+{
+    InkBox placed;
+    if (ink.left > ink.right || width == 0 || height == 0)
+        return placed;
+    placed.left = x + ink.left * w / width;
+    placed.right = x + ((ink.right + 1) * w + width - 1) / width - 1;
+    placed.top = y + ink.top * h / height;
+    placed.bottom = y + ((ink.bottom + 1) * h + height - 1) / height - 1;
+    return placed;
+}
+
+// A line of text a recipe drew, where its ink lies in that recipe's picture: a recipe that
+// places the picture in its own checks the line again against its edges.
+struct DrawnText {
+    std::string line;   // as quoted in the messages
+    std::string where;  // "FILE:LINE" of its text layer
+    InkBox ink;
+};
+
 class CImageRecipeDrawer {
 public:
     explicit CImageRecipeDrawer(std::vector<std::string>* inputs) : m_inputs(inputs) {}
 
-    // Draws one recipe (its text given) onto canvas; the complaint in error.
-    Status Draw(const std::string& name, const std::string& text, CRecipeCanvas& canvas, std::string& error);
-    Status DrawFile(const std::string& path, CRecipeCanvas& canvas, std::string& error);
+    // Draws one recipe (its text given) onto canvas; the complaint in error. texts gets the
+    // lines of text drawn on the canvas, those of the recipes it placed included.
+    Status Draw(const std::string& name, const std::string& text, CRecipeCanvas& canvas, std::string& error,
+                std::vector<DrawnText>& texts);
+    Status DrawFile(const std::string& path, CRecipeCanvas& canvas, std::string& error,
+                    std::vector<DrawnText>& texts);
 
 private:
     struct Context {
@@ -115,6 +140,7 @@ private:
         CRecipeCanvas& canvas;
         fs::path folder;
         WorldData& random;
+        std::vector<DrawnText>& texts;
     };
 
     Status Line(Context& context);
@@ -123,8 +149,12 @@ private:
     Status Text(Context& context);
     Status PictureLayer(Context& context);
     Status Grid(Context& context);
-    // Loads a picture file or draws a recipe file named in the recipe.
-    Status LoadPicture(Context& context, const std::string& word, Picture& picture);
+    // Loads a picture file or draws a recipe file named in the recipe (texts gets its lines).
+    Status LoadPicture(Context& context, const std::string& word, Picture& picture, std::vector<DrawnText>& texts);
+    // Draws the picture into the rectangle; a line of its text the canvas would cut fails the
+    // line placing it.
+    Status Place(Context& context, const Picture& picture, const std::vector<DrawnText>& texts, int64_t x, int64_t y,
+                 uint32_t w, uint32_t h);
     bool Point(CRecipeReader& reader, size_t i, RecipePoint& point);
 
     std::vector<std::string>* m_inputs;
@@ -137,7 +167,8 @@ void Note(std::vector<std::string>* inputs, const std::string& path)
         inputs->push_back(path);
 }
 
-Status CImageRecipeDrawer::DrawFile(const std::string& path, CRecipeCanvas& canvas, std::string& error)
+Status CImageRecipeDrawer::DrawFile(const std::string& path, CRecipeCanvas& canvas, std::string& error,
+                                    std::vector<DrawnText>& texts)
 {
     std::string text;
     Note(m_inputs, path);
@@ -145,11 +176,11 @@ Status CImageRecipeDrawer::DrawFile(const std::string& path, CRecipeCanvas& canv
         error = path + ": cannot read the recipe";
         return kStatusFailed;
     }
-    return Draw(path, text, canvas, error);
+    return Draw(path, text, canvas, error, texts);
 }
 
 Status CImageRecipeDrawer::Draw(const std::string& name, const std::string& text, CRecipeCanvas& canvas,
-                                std::string& error)
+                                std::string& error, std::vector<DrawnText>& texts)
 {
     CRecipeReader reader(name, text);
     std::unique_ptr<WorldData> random(new (std::nothrow) WorldData());
@@ -160,7 +191,7 @@ Status CImageRecipeDrawer::Draw(const std::string& name, const std::string& text
     UtilsRandom_Seed(random.get(), 1);
     std::error_code ignored;
     m_open.push_back(fs::weakly_canonical(fs::u8path(name), ignored).u8string());
-    Context context{reader, canvas, fs::u8path(name).parent_path(), *random};
+    Context context{reader, canvas, fs::u8path(name).parent_path(), *random, texts};
     Status status = kStatusOk;
     bool sized = false;
     while (Succeeded(status) && reader.NextLine() && reader.Error().empty()) {
@@ -353,13 +384,16 @@ Status CImageRecipeDrawer::Text(Context& context)
                   canvas.Blend(x, y, colour, coverage / 255.0);
                   ink.Add(x, y);
               });
+    const std::string quoted = "\"" + line + "\"";
     const std::string overrun = Overrun(ink, canvas.Width(), canvas.Height());
     if (!overrun.empty())
-        return reader.Fail("\"" + line + "\" does not fit the picture: " + overrun);
+        return reader.Fail(quoted + " does not fit the picture: " + overrun);
+    context.texts.push_back({quoted, reader.Name() + ":" + std::to_string(reader.LineNumber()), ink});
     return kStatusOk;
 }
 
-Status CImageRecipeDrawer::LoadPicture(Context& context, const std::string& word, Picture& picture)
+Status CImageRecipeDrawer::LoadPicture(Context& context, const std::string& word, Picture& picture,
+                                       std::vector<DrawnText>& texts)
 {
     CRecipeReader& reader = context.reader;
     const fs::path path = context.folder / word;
@@ -372,7 +406,7 @@ Status CImageRecipeDrawer::LoadPicture(Context& context, const std::string& word
             return reader.Fail("recipes are included more than 8 deep");
         CRecipeCanvas inner;
         std::string error;
-        const Status status = DrawFile(path.u8string(), inner, error);
+        const Status status = DrawFile(path.u8string(), inner, error, texts);
         if (Failed(status)) {
             // The complaint of the recipe included, where it went wrong.
             reader.Fail(error.empty() ? "cannot draw " + path.u8string() : error);
@@ -407,14 +441,29 @@ Status CImageRecipeDrawer::PictureLayer(Context& context)
                                 !reader.Integer(5, 1, kRecipeCanvasMaxSide, h)))
         return kStatusFailed;
     Picture picture;
-    const Status status = LoadPicture(context, reader.Word(1), picture);
+    std::vector<DrawnText> texts;
+    const Status status = LoadPicture(context, reader.Word(1), picture, texts);
     if (Failed(status))
         return status;
     if (reader.Count() == 4) {
         w = picture.width;
         h = picture.height;
     }
-    context.canvas.Picture(picture.rgba.data(), picture.width, picture.height, x, y, uint32_t(w), uint32_t(h));
+    return Place(context, picture, texts, x, y, uint32_t(w), uint32_t(h));
+}
+
+Status CImageRecipeDrawer::Place(Context& context, const Picture& picture, const std::vector<DrawnText>& texts,
+                                 int64_t x, int64_t y, uint32_t w, uint32_t h)
+{
+    CRecipeCanvas& canvas = context.canvas;
+    canvas.Picture(picture.rgba.data(), picture.width, picture.height, x, y, w, h);
+    for (const DrawnText& text : texts) {
+        const InkBox ink = Placed(text.ink, picture.width, picture.height, x, y, w, h);
+        const std::string overrun = Overrun(ink, canvas.Width(), canvas.Height());
+        if (!overrun.empty())
+            return context.reader.Fail(text.line + " (" + text.where + ") does not fit the picture: " + overrun);
+        context.texts.push_back({text.line, text.where, ink});
+    }
     return kStatusOk;
 }
 
@@ -455,11 +504,12 @@ Status CImageRecipeDrawer::Grid(Context& context)
         if (x0 >= canvas.Width() || y0 >= canvas.Height() || x1 == x0 || y1 == y0)
             continue;  // a cell off the canvas
         Picture picture;
-        const Status status = LoadPicture(context, word, picture);
+        std::vector<DrawnText> texts;
+        Status status = LoadPicture(context, word, picture, texts);
+        if (Succeeded(status))
+            status = Place(context, picture, texts, int64_t(x0), int64_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0));
         if (Failed(status))
             return status;
-        canvas.Picture(picture.rgba.data(), picture.width, picture.height, int64_t(x0), int64_t(y0),
-                       uint32_t(x1 - x0), uint32_t(y1 - y0));
     }
     return kStatusOk;
 }
@@ -471,7 +521,8 @@ Status ImageRecipe_Draw(const std::string& path, CRecipeCanvas& canvas, std::str
 {
     error.clear();
     CImageRecipeDrawer drawer(inputs);
-    return drawer.DrawFile(path, canvas, error);
+    std::vector<DrawnText> texts;
+    return drawer.DrawFile(path, canvas, error, texts);
 }
 
 Status ImageRecipe_DrawText(const std::string& name, const std::string& text, CRecipeCanvas& canvas,
@@ -479,5 +530,6 @@ Status ImageRecipe_DrawText(const std::string& name, const std::string& text, CR
 {
     error.clear();
     CImageRecipeDrawer drawer(inputs);
-    return drawer.Draw(name, text, canvas, error);
+    std::vector<DrawnText> texts;
+    return drawer.Draw(name, text, canvas, error, texts);
 }

@@ -238,7 +238,7 @@ std::string GroupTablePath(const std::string& constructionPath, GroupTableKind k
 }
 
 bool WriteGroupTable(const std::string& path, const std::string& identity, GroupTableKind kind,
-                     const std::vector<GroupSource>& groups)
+                     const std::vector<GroupSource>& groups, Status& status)
 {
     std::vector<GroupTableRecord> records(groups.size());
     std::vector<std::vector<char*>> members(groups.size());
@@ -252,8 +252,8 @@ bool WriteGroupTable(const std::string& path, const std::string& identity, Group
     const GroupTable table = {records.data(), uint32_t(records.size()), nullptr};
     UtilsStream_Static stream(kStreamReadWriteGrowable, nullptr, 0);
     stream.Open();
-    const bool ok = Succeeded(GroupTable_Write(&stream, identity.c_str(), kind, table)) &&
-                    WriteWholeFile(path, stream.GetBlock(), stream.GetSize());
+    status = GroupTable_Write(&stream, identity.c_str(), kind, table);
+    const bool ok = Succeeded(status) && WriteWholeFile(path, stream.GetBlock(), stream.GetSize());
     stream.Close();
     return ok;
 }
@@ -277,19 +277,19 @@ int Build(const char* descPath, const char* outPath)
     view.objectCount = uint32_t(source.objects.size());
     UtilsStream_Static stream(kStreamReadWriteGrowable, nullptr, 0);
     stream.Open();
-    bool ok = Succeeded(WriteConstruction(&stream, view));
-    ok = ok && WriteWholeFile(outPath, stream.GetBlock(), stream.GetSize());
+    Status status = WriteConstruction(&stream, view);
+    const bool ok = Succeeded(status) && WriteWholeFile(outPath, stream.GetBlock(), stream.GetSize());
     stream.Close();
     if (!ok) {
-        std::fprintf(stderr, "vornel construct: cannot write %s\n", outPath);
+        std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", outPath, WriteFailure(status).c_str());
         return 1;
     }
     std::error_code folderError;
     std::filesystem::create_directories(GroupsFolder(outPath), folderError);
     for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind) {
         const std::string path = GroupTablePath(outPath, GroupTableKind(kind));
-        if (!WriteGroupTable(path, source.identity, GroupTableKind(kind), source.tables[kind])) {
-            std::fprintf(stderr, "vornel construct: cannot write %s\n", path.c_str());
+        if (!WriteGroupTable(path, source.identity, GroupTableKind(kind), source.tables[kind], status)) {
+            std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", path.c_str(), WriteFailure(status).c_str());
             return 1;
         }
     }

@@ -42,7 +42,7 @@ int Write(int argc, char** argv)
     uint8_t bytes[kPrefetchFileSize];
     WritePrefetchParams(flags, bytes);
     if (!WriteWholeFile(argv[0], bytes, sizeof bytes)) {
-        std::fprintf(stderr, "vornel devflags: cannot write %s\n", argv[0]);
+        std::fprintf(stderr, "vornel devflags: cannot write %s: %s\n", argv[0], WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;

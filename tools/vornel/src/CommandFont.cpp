@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -82,27 +83,35 @@ int Render(int argc, char** argv)
     const fs::path copy = work / face.filename();
     fs::remove_all(work, error);
     if (!fs::create_directories(work, error) || !fs::copy_file(face, copy, error)) {
+        const std::string reason = error.message();
         fs::remove_all(work, error);
-        std::fprintf(stderr, "vornel font: cannot write into %s\n", argv[3]);
+        std::fprintf(stderr, "vornel font: cannot write into %s: %s\n", argv[3], reason.c_str());
         return 1;
     }
     CVornelFont font(nullptr);
+    errno = 0;
     const Status status = font.RenderTTF(UtilsString_FromUtf8(copy.c_str()).c_str(), charSize, spacing);
+    // The system's reason is a pair that could not be written; without one, the face made none.
+    const int writeError = errno;
     fs::remove(copy, error);
     if (Failed(status)) {
         fs::remove_all(work, error);
-        std::fprintf(stderr, "vornel font: %s: no glyph sheet at %u pixels: %s\n", argv[0], unsigned(charSize),
-                     StatusWords(status).c_str());
+        if (writeError != 0)
+            std::fprintf(stderr, "vornel font: cannot write into %s: %s\n", argv[3], std::strerror(writeError));
+        else
+            std::fprintf(stderr, "vornel font: %s: no glyph sheet at %u pixels: %s\n", argv[0], unsigned(charSize),
+                         StatusWords(status).c_str());
         return 1;
     }
-    bool moved = true;
+    std::string unmoved;
     for (const auto& entry : fs::directory_iterator(work, error)) {
         fs::rename(entry.path(), folder / entry.path().filename(), error);
-        moved = moved && !error;
+        if (error && unmoved.empty())
+            unmoved = error.message();
     }
     fs::remove_all(work, error);
-    if (!moved) {
-        std::fprintf(stderr, "vornel font: cannot write into %s\n", argv[3]);
+    if (!unmoved.empty()) {
+        std::fprintf(stderr, "vornel font: cannot write into %s: %s\n", argv[3], unmoved.c_str());
         return 1;
     }
     const std::string stem = face.filename().string() + ".1024x";
@@ -237,9 +246,10 @@ int Show(const ShowRequest& request, const char* utf8, const char* out)
     font->DrawText(text.data(), float(kShowMargin), float(kShowMargin), 0.0f, request.flags, kTextColor, scale, scale,
                    nullptr, nullptr, 0);
     const Status saved = renderer.SavePicture(out);
+    const std::string failure = Failed(saved) ? WriteFailure(saved) : "";
     font->Unload();
     if (Failed(saved)) {
-        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", out, StatusWords(saved).c_str());
+        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", out, failure.c_str());
         return 1;
     }
     std::printf("%s: %ux%u\n", out, unsigned(width), unsigned(height));
@@ -295,9 +305,11 @@ template <typename Writer>
 bool WriteFile(const fs::path& path, Writer write)
 {
     UtilsStream_Static out(kStreamReadWriteGrowable, nullptr, 0);
-    if (Failed(out.Open()) || Failed(write(&out)) ||
-        !Platform_WriteFileAtomic(path.string().c_str(), out.GetBlock(), out.GetSize())) {
-        std::fprintf(stderr, "vornel font: cannot write %s\n", path.string().c_str());
+    const Status status = Failed(out.Open()) ? kStatusOutOfMemory : write(&out);
+    errno = 0;
+    if (Failed(status) || !Platform_WriteFileAtomic(path.string().c_str(), out.GetBlock(), out.GetSize())) {
+        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", path.string().c_str(),
+                     Failed(status) ? StatusWords(status).c_str() : WriteFailure(kStatusFailed).c_str());
         return false;
     }
     return true;
@@ -365,11 +377,14 @@ int Build(int argc, char** argv)
         std::unique_ptr<uint8_t[]> pixels = GlyphSheetPixels(build.sheets[p], 32);
         C3DTextureRaw image(nullptr);
         COutputFile output(page.string());
-        if (!pixels ||
-            Failed(image.AttachPixels(uint16_t(kGlyphSheetWidth), uint16_t(build.sheets[p].height), 32, pixels.get())) ||
-            Failed(image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false)) ||
-            !output.Commit()) {
-            std::fprintf(stderr, "vornel font: cannot write %s\n", page.string().c_str());
+        Status saved = pixels ? image.AttachPixels(uint16_t(kGlyphSheetWidth), uint16_t(build.sheets[p].height), 32,
+                                                    pixels.get())
+                               : kStatusOutOfMemory;
+        if (Succeeded(saved))
+            saved = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
+        if (Failed(saved) || !output.Commit()) {
+            std::fprintf(stderr, "vornel font: cannot write %s: %s\n", page.string().c_str(),
+                         WriteFailure(saved).c_str());
             return 1;
         }
         std::printf("%s\n", page.string().c_str());

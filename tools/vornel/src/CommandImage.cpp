@@ -111,11 +111,11 @@ int Convert(const char* in, const char* out)
     const Status status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
     image.Release();
     if (Failed(status)) {
-        std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, StatusWords(status).c_str());
+        std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, WriteFailure(status).c_str());
         return 1;
     }
     if (!output.Commit()) {
-        std::fprintf(stderr, "vornel image: cannot write %s\n", out);
+        std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;
@@ -176,15 +176,16 @@ int New(const char* recipePath, const char* out, const char* depfile)
     auto world = MakeToolWorld();
     C3DTextureRaw image(world.get());
     COutputFile output(out);
-    bool ok = Succeeded(image.SetPixelsCopy(uint16_t(width), uint16_t(height), uint8_t(channels * 8), block.data()));
-    ok = ok && Succeeded(image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false));
+    Status status = image.SetPixelsCopy(uint16_t(width), uint16_t(height), uint8_t(channels * 8), block.data());
+    if (Succeeded(status))
+        status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
     image.Release();
-    if (!ok || !output.Commit()) {
-        std::fprintf(stderr, "vornel image: cannot write %s\n", out);
+    if (Failed(status) || !output.Commit()) {
+        std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, WriteFailure(status).c_str());
         return 1;
     }
     if (depfile && !WriteDependencies(depfile, out, inputs)) {
-        std::fprintf(stderr, "vornel image: cannot write %s\n", depfile);
+        std::fprintf(stderr, "vornel image: cannot write %s: %s\n", depfile, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;

@@ -41,11 +41,11 @@ int Save(C3DObjectRaw& raw, const char* path, uint32_t flags)
     COutputFile output(path);
     const Status status = raw.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), flags);
     if (Failed(status)) {
-        std::fprintf(stderr, "vornel model: cannot write %s (a .3dx file): %s\n", path, StatusWords(status).c_str());
+        std::fprintf(stderr, "vornel model: cannot write %s (a .3dx file): %s\n", path, WriteFailure(status).c_str());
         return 1;
     }
     if (!output.Commit()) {
-        std::fprintf(stderr, "vornel model: cannot write %s\n", path);
+        std::fprintf(stderr, "vornel model: cannot write %s: %s\n", path, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;

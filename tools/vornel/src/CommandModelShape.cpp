@@ -2,6 +2,7 @@
 // packed into atlas pages. Both build on an object of the GL renderer, as the game would.
 #include "Commands.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -174,6 +175,20 @@ std::string Folder(std::string path)
     return path;
 }
 
+// The page being written when the atlas failed, none (the count of pages) when it failed before
+// writing: pages are written in order, each to its temporary file, so it is the last one begun,
+// or the one after it when its file could not be made.
+size_t FailedPage(const std::vector<std::unique_ptr<COutputFile>>& pages, Status status)
+{
+    std::error_code ignored;
+    size_t begun = 0;
+    while (begun < pages.size() && std::filesystem::exists(pages[begun]->TemporaryPath(), ignored))
+        ++begun;
+    if (status == kStatusImageNotWritable)
+        return begun;
+    return begun > 0 ? begun - 1 : pages.size();
+}
+
 } // namespace
 
 int CommandModelShape(int argc, char** argv)
@@ -205,7 +220,7 @@ int CommandModelShape(int argc, char** argv)
     COutputFile output(out);
     status = object->SaveModelToFile(Wide(output.TemporaryPath()).c_str(), kModelAllBlocks);
     if (Failed(status) || !output.Commit()) {
-        std::fprintf(stderr, "vornel model shape: cannot write %s: %s\n", out, StatusWords(status).c_str());
+        std::fprintf(stderr, "vornel model shape: cannot write %s: %s\n", out, WriteFailure(status).c_str());
         return 1;
     }
     std::printf("%s: shape %u, groups %u, vertices %u, indices %u\n", out, kind->kind, object->GetGroupCount(),
@@ -277,10 +292,17 @@ int CommandModelAtlas(int argc, char** argv)
         return file;
     };
     const std::u16string pages = Wide(outFolder);
+    errno = 0;
     status = object->BuildTextureAtlas(pages.c_str(), Wide(temporaryPattern).c_str(), nullptr, chosen.data(),
                                        uint16_t(width), uint16_t(height), force ? 1 : 0);
     if (Failed(status)) {
-        std::fprintf(stderr, "vornel model atlas: cannot build the atlas: %s\n", StatusWords(status).c_str());
+        const int error = errno;
+        const size_t page = FailedPage(pageOutputs, status);
+        if (error != 0 && page < pageOutputs.size())
+            std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", pageOutputs[page]->Path().c_str(),
+                         std::strerror(error));
+        else
+            std::fprintf(stderr, "vornel model atlas: cannot build the atlas: %s\n", StatusWords(status).c_str());
         return 1;
     }
 
@@ -310,12 +332,20 @@ int CommandModelAtlas(int argc, char** argv)
     COutputFile output(modelPath);
     if (Succeeded(status))
         status = raw.SaveToFile(Wide(output.TemporaryPath()).c_str(), kModelAllBlocks);
-    bool committed = Succeeded(status);
-    for (size_t p = 0; committed && p < made.size(); ++p)
-        committed = pageOutputs[p]->Commit();
-    if (!committed || !output.Commit()) {
+    if (Failed(status)) {
         std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", modelPath.c_str(),
-                     StatusWords(status).c_str());
+                     WriteFailure(status).c_str());
+        return 1;
+    }
+    // The pages and the model naming them are one output: all of them are put in place, or none.
+    std::vector<COutputFile*> outputs;
+    for (size_t p = 0; p < made.size(); ++p)
+        outputs.push_back(pageOutputs[p].get());
+    outputs.push_back(&output);
+    std::string failed;
+    if (!CommitTogether(outputs, failed)) {
+        std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", failed.c_str(),
+                     WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     std::printf("%s: groups %u, pages %zu\n", modelPath.c_str(), object->GetGroupCount(), made.size());

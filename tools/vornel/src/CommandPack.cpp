@@ -94,7 +94,7 @@ int Create(const char* outPath, char** folderPaths, int folderCount)
     COutputFile output(outPath);
     std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
     if (file == nullptr) {
-        std::fprintf(stderr, "vornel pack: cannot write %s\n", outPath);
+        std::fprintf(stderr, "vornel pack: cannot write %s: %s\n", outPath, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     bool ok = Succeeded(WritePackCountRecord(file, static_cast<uint32_t>(entries.size())));
@@ -102,14 +102,14 @@ int Create(const char* outPath, char** folderPaths, int folderCount)
     for (size_t i = 0; ok && i < entries.size(); ++i) {
         if (!ReadWholeFile(entries[i].path, data) || data.size() > 0xFFFFFFFFu) {
             std::fprintf(stderr, "vornel pack: cannot read %s\n", entries[i].path.c_str());
-            ok = false;
-            break;
+            std::fclose(file);
+            return 1;
         }
         ok = Succeeded(WritePackRecord(file, entries[i].name.c_str(), data.data(), static_cast<uint32_t>(data.size())));
     }
     ok = std::fclose(file) == 0 && ok;
     if (!ok || !output.Commit()) {
-        std::fprintf(stderr, "vornel pack: cannot write %s\n", outPath);
+        std::fprintf(stderr, "vornel pack: cannot write %s: %s\n", outPath, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;

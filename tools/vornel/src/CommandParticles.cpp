@@ -10,6 +10,7 @@
 #include <string>
 
 #include "OffscreenRenderer.h"
+#include "OutputFile.h"
 #include "Vornel3D_ToolBox/CParticulesBase.h"
 #include "Vornel3D_ToolBox/CVornelFont.h"
 #include "VornelUtils/UtilsParameters.h"
@@ -49,34 +50,6 @@ bool ParseSeconds(const char* text, float& seconds)
     return result.ec == std::errc() && result.ptr == end && seconds >= 0.0f && seconds < kLifetime;
 }
 
-// A glyph pair of DejaVu Sans made in a scratch folder and loaded: false after saying why.
-bool LoadTextFont(CVornelFont& font, const fs::path& scratch)
-{
-    std::error_code error;
-    fs::create_directories(scratch, error);
-    const fs::path face = scratch / "DejaVuSans.ttf";
-    if (!fs::copy_file(kTextFace, face, fs::copy_options::overwrite_existing, error)) {
-        std::fprintf(stderr, "vornel particles: cannot read %s (fonts-dejavu-core)\n", kTextFace);
-        return false;
-    }
-    CVornelFont writer(nullptr);
-    if (Failed(writer.RenderTTF(UtilsString_FromUtf8(face.c_str()).c_str(), kTextCharSize, 3))) {
-        std::fprintf(stderr, "vornel particles: no glyph pair from %s\n", kTextFace);
-        return false;
-    }
-    for (const auto& entry : fs::directory_iterator(scratch, error)) {
-        if (entry.path().extension() != ".glyph")
-            continue;
-        std::string why;
-        if (Succeeded(LoadShowFont(font, entry.path().string(), 0, why)))
-            return true;
-        std::fprintf(stderr, "vornel particles: %s: %s\n", entry.path().c_str(), why.c_str());
-        return false;
-    }
-    std::fprintf(stderr, "vornel particles: no glyph pair from %s\n", kTextFace);
-    return false;
-}
-
 int Show(const char* dataDir, const char* out, const char* settingsPath, float seconds)
 {
     std::error_code error;
@@ -99,11 +72,10 @@ int Show(const char* dataDir, const char* out, const char* settingsPath, float s
     w->pAppSettings = &settings;
     w->frameTime = kFrameTime;
 
-    const fs::path scratch = fs::temp_directory_path() / ("vornel-particles-" + std::to_string(std::rand()));
+    // The text's sheet is made from the face in memory: the command writes no file but its picture.
     CVornelFont font(w);
-    const bool fontLoaded = LoadTextFont(font, scratch);
-    fs::remove_all(scratch, error);
-    if (!fontLoaded) {
+    if (Failed(LoadShowFont(font, kTextFace, kTextCharSize, why))) {
+        std::fprintf(stderr, "vornel particles: %s: %s (fonts-dejavu-core)\n", kTextFace, why.c_str());
         font.Unload();
         return 1;
     }
@@ -138,11 +110,12 @@ int Show(const char* dataDir, const char* out, const char* settingsPath, float s
     renderer.BeginFrame(kBackground);
     manager.RenderAll();
     const Status saved = renderer.SavePicture(out);
+    const std::string failure = Failed(saved) ? WriteFailure(saved) : "";
     g_font = nullptr;
     manager.Unload();
     font.Unload();
     if (Failed(saved)) {
-        std::fprintf(stderr, "vornel particles: cannot write %s: %s\n", out, StatusWords(saved).c_str());
+        std::fprintf(stderr, "vornel particles: cannot write %s: %s\n", out, failure.c_str());
         return 1;
     }
     std::printf("%s: %ux%u at %.3f s\n", out, unsigned(kPictureWidth), unsigned(kPictureHeight), double(seconds));

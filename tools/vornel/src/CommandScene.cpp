@@ -37,7 +37,7 @@ bool WriteFile(const std::string& path, const char* scenePath, const char* what,
     const bool ok = WriteWholeFile(path, stream.GetBlock(), stream.GetSize());
     stream.Close();
     if (!ok) {
-        std::fprintf(stderr, "vornel scene: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "vornel scene: cannot write %s: %s\n", path.c_str(), WriteFailure(kStatusFailed).c_str());
         return false;
     }
     return true;

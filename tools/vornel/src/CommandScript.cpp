@@ -62,7 +62,7 @@ int WriteImage(const char* in, const char* out, const char* builtins)
         COutputFile output(out);
         written = ScriptModule_WriteImageA(vm, module, output.TemporaryPath().c_str()) >= 0 && output.Commit();
         if (!written)
-            std::fprintf(stderr, "vornel script: cannot write %s\n", out);
+            std::fprintf(stderr, "vornel script: cannot write %s: %s\n", out, WriteFailure(kStatusFailed).c_str());
     }
     ScriptVM_Destroy(vm);
     return written ? 0 : 1;

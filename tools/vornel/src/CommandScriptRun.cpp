@@ -300,7 +300,8 @@ int Run(const std::string& path, const RunOptions& options, const std::vector<St
         if (status == kScriptWait && !saved && !options.saveState.empty()) {
             saved = true;
             if (!SaveState(vm, module, options.saveState)) {
-                std::printf("error cannot write the state to %s\n", options.saveState.c_str());
+                std::printf("error cannot write the state to %s: %s\n", options.saveState.c_str(),
+                            WriteFailure(kStatusFailed).c_str());
                 exitCode = 1;
                 break;
             }

@@ -36,7 +36,7 @@ int Scramble(const char* inPath, const char* outPath)
         return 1;
     }
     if (!WriteWholeFile(outPath, block.data(), size)) {
-        std::fprintf(stderr, "vornel settings: cannot write %s\n", outPath);
+        std::fprintf(stderr, "vornel settings: cannot write %s: %s\n", outPath, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;

@@ -30,13 +30,14 @@ int New(const char* recipePath, const char* outPath)
     }
     COutputFile output(outPath);
     std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
-    bool ok = file != nullptr;
-    if (ok) {
-        ok = Succeeded(Wave_WritePcm(file, recipe.rate, uint16_t(recipe.bits), uint16_t(recipe.channels), pcm));
-        ok = std::fclose(file) == 0 && ok;
+    Status status = file ? kStatusOk : kStatusFailed;
+    if (file) {
+        status = Wave_WritePcm(file, recipe.rate, uint16_t(recipe.bits), uint16_t(recipe.channels), pcm);
+        if (std::fclose(file) != 0 && Succeeded(status))
+            status = kStatusFailed;
     }
-    if (!ok || !output.Commit()) {
-        std::fprintf(stderr, "vornel sound: cannot write %s\n", outPath);
+    if (Failed(status) || !output.Commit()) {
+        std::fprintf(stderr, "vornel sound: cannot write %s: %s\n", outPath, WriteFailure(status).c_str());
         return 1;
     }
     return 0;

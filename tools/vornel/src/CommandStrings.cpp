@@ -4,12 +4,14 @@
 #include "Commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "NimbrelInterfaces/MenuCredits.h"
+#include "OutputFile.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
 #include "Vornel3D_ToolBox/CStringsRaw.h"
 #include "VornelPlatform/PlatformFile.h"
@@ -106,8 +108,9 @@ std::string Escape(const char16_t* text)
 // Writes the stream's block to the file: false after saying why.
 bool WriteBlock(UtilsStream_Static& out, const char* outPath)
 {
+    errno = 0;
     if (!Platform_WriteFileAtomic(outPath, out.GetBlock(), out.GetSize())) {
-        std::fprintf(stderr, "vornel strings: cannot write %s\n", outPath);
+        std::fprintf(stderr, "vornel strings: cannot write %s: %s\n", outPath, WriteFailure(kStatusFailed).c_str());
         return false;
     }
     return true;
@@ -167,7 +170,7 @@ int Build(const char* inPath, const char* outPath, const char* symbolsPath, bool
                            : credits          ? WriteCreditsText(&out, block.data(), uint32_t(block.size()))
                                               : table.Save(&out);
     if (Failed(written)) {
-        std::fprintf(stderr, "vornel strings: cannot write %s\n", outPath);
+        std::fprintf(stderr, "vornel strings: cannot write %s: %s\n", outPath, StatusWords(written).c_str());
         return 1;
     }
     return WriteBlock(out, outPath) ? 0 : 1;

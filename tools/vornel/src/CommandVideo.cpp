@@ -116,7 +116,7 @@ int New(int argc, char** argv)
         ok = std::fclose(file) == 0 && ok;
     }
     if (!ok || !output.Commit()) {
-        std::fprintf(stderr, "vornel video: cannot write %s\n", outPath);
+        std::fprintf(stderr, "vornel video: cannot write %s: %s\n", outPath, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;
@@ -231,7 +231,7 @@ int Frames(int argc, char** argv)
             quad->Draw();
             const Status saved = renderer.SavePicture(out);
             if (Failed(saved)) {
-                std::fprintf(stderr, "vornel video: cannot write %s: %s\n", out.c_str(), StatusWords(saved).c_str());
+                std::fprintf(stderr, "vornel video: cannot write %s: %s\n", out.c_str(), WriteFailure(saved).c_str());
                 result = 1;
                 return;
             }

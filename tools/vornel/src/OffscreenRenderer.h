@@ -30,7 +30,8 @@ public:
 
     // Clears the frame to the colour (ARGB).
     void BeginFrame(uint32_t clearColor);
-    // The frame as an opaque PNG picture, top row first, written whole or not at all.
+    // The frame as an opaque PNG picture, top row first, written whole or not at all; when it
+    // is not, the system's reason is in its error number (WriteFailure).
     Status SavePicture(const std::string& path);
 
 private:

@@ -44,7 +44,8 @@ const CommandRow kCommands[] = {
      "  grid COLSxROWS [cell WxH] FILE ...   (one file per cell, row by row; - for none)\n"
      "COLOUR is #RRGGBB or #RRGGBBAA, STOP is AT:COLOUR (AT 0 to 1), pixels have y down, files\n"
      "are found beside the recipe, and '#' starts a comment. A bad recipe is named with its\n"
-     "line, and nothing is written; a text that runs past the picture's edges is a bad recipe.\n"},
+     "line, and nothing is written; a text that runs past the picture's edges is a bad recipe,\n"
+     "as is a picture or grid line that places a recipe's text where the canvas cuts it.\n"},
     {"pack", CommandPack,
      "usage: vornel pack create OUT.pak FOLDER [FOLDER ...]\n"
      "       vornel pack list PAK\n"
@@ -105,7 +106,8 @@ const CommandRow kCommands[] = {
      "decimal or 0x hexadecimal). atlas loads the model with its textures from TEXTURE_DIR,\n"
      "packs them into pages of at most WxH written as OUT_DIR/atlas.N.png, and writes the model,\n"
      "retextured, as OUT_DIR/<its name>; without --force no atlas is made when the pages would\n"
-     "hold more pixels than the textures.\n"},
+     "hold more pixels than the textures. The pages and the model replace the old ones together\n"
+     "or not at all.\n"},
     {"scene", CommandScene,
      "usage: vornel scene build SCENE OUTDIR --base NAME --number K\n"
      "       vornel scene dump FILE.raw\n"

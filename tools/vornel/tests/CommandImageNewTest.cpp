@@ -248,6 +248,42 @@ TEST_F(ImageNewTest, TextRunningPastAnEdgeFailsTheRecipe)
     }
 }
 
+TEST_F(ImageNewTest, TextThatAPictureOrGridLineCutsFailsThatLine)
+{
+    // A centred line that fits its own picture, about 130 pixels wide in the middle of its 300,
+    // and a picture placing it whole.
+    Write("inner.recipe", "size 300x40\ntext 150 30 20 centre #ffffff \"Seek and find\"\n");
+    Write("middle.recipe", "size 400x60\npicture inner.recipe 50 10\n");
+    const struct {
+        const char* layer;
+        const char* edge;  // empty when the line stays whole
+    } kCases[] = {
+        {"picture inner.recipe 650 10", "right"},
+        {"grid 3x1 cell 300x40 - - inner.recipe", "right"},
+        {"picture inner.recipe -150 10", "left"},
+        {"picture inner.recipe 250 55", "bottom"},
+        {"picture middle.recipe 600 0", "right"},
+        {"picture inner.recipe 450 10", ""},
+        {"grid 2x1 cell 300x40 - inner.recipe", ""},
+        {"picture inner.recipe 650 10 150 20", ""},
+        {"picture middle.recipe 300 0", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.layer);
+        const std::string recipe = std::string("size 800x72\n") + c.layer + "\n";
+        if (*c.edge == '\0') {
+            Draw(recipe);
+            continue;
+        }
+        const std::string errors = Fails(recipe);
+        const std::string cut =
+            "bad.recipe:2: \"Seek and find\" (" + Path("inner.recipe") + ":2) does not fit the picture: ";
+        const size_t at = errors.find(cut);
+        ASSERT_NE(at, std::string::npos) << errors;
+        EXPECT_NE(errors.find(std::string(" past its ") + c.edge + " edge\n", at), std::string::npos) << errors;
+    }
+}
+
 TEST_F(ImageNewTest, PicturesAndRecipesArePlacedAndScaled)
 {
     // A 2x2 PNG of four colours, written through the engine (rows bottom-up).

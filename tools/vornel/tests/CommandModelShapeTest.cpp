@@ -2,6 +2,9 @@
 // vornel model info, the atlas pages as images.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,25 @@ protected:
         C3DTextureRaw image(&world);
         ASSERT_EQ(image.SetPixelsCopy(size, size, 24, pixels.data()), kStatusOk);
         ASSERT_EQ(image.SaveToFile(UtilsString_FromUtf8(Path(name).c_str()).c_str(), false), kStatusOk);
+    }
+
+    // m.3dx: two quads, textured with tex/red.png and tex/blue.png.
+    void TwoQuadModel()
+    {
+        std::string text = "model groups 2 vertices 8 indices 12 index-width 1\n"
+                           "blocks position normal diffuse color2 uv texture-name\n"
+                           "group 0 base 0 vertices 4 first 0 indices 6\ntexture-name \"red.png\"\n"
+                           "group 1 base 4 vertices 4 first 6 indices 6\ntexture-name \"blue.png\"\n";
+        const char* corners[4] = {"0 0 0 uv 0 1", "1 0 0 uv 1 1", "1 1 0 uv 1 0", "0 1 0 uv 0 0"};
+        for (int quad = 0; quad < 2; ++quad)
+            for (const char* corner : corners) {
+                const std::string at(corner);
+                text += "vertex " + at.substr(0, 6) + "normal 0 0 -1 diffuse 0xFFFFFFFF color2 0xFF000000 " +
+                        at.substr(6) + "\n";
+            }
+        text += "index 0 1 2 0 2 3\nindex 0 1 2 0 2 3\n";
+        ASSERT_TRUE(tooltest::WriteFile(Path("m.txt"), text));
+        ASSERT_EQ(RunTool("model build " + Path("m.txt") + " " + Path("m.3dx")).first, 0);
     }
 
     tooltest::TempFolder temp{"vornel-shape-tool-"};
@@ -69,7 +91,10 @@ TEST_F(ModelShapeCommandTest, AWriteThatFailsKeepsTheOldModelAndFails)
     ASSERT_EQ(RunTool("model shape 40 " + Path("box.3dx")).first, 0);
     const std::string good = tooltest::ReadFile(Path("box.3dx"));
     ASSERT_FALSE(good.empty());
-    EXPECT_NE(tooltest::RunToolOnFullDisk("model shape 40 " + Path("box.3dx") + " halfX=2"), 0);
+    const auto [status, errors] = tooltest::RunToolOnFullDisk("model shape 40 " + Path("box.3dx") + " halfX=2");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("cannot write " + Path("box.3dx") + ": " + std::strerror(EFBIG) + "\n"), std::string::npos)
+        << errors;
     EXPECT_TRUE(tooltest::ReadFile(Path("box.3dx")) == good) << "the old model was replaced";
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
@@ -82,21 +107,7 @@ TEST_F(ModelShapeCommandTest, AtlasWritesItsPageAndAModelThatNamesIt)
     std::filesystem::create_directories(Path("tex"));
     Picture("tex/red.png", 32, 255, 0, 0);
     Picture("tex/blue.png", 16, 0, 0, 255);
-    std::string text =
-        "model groups 2 vertices 8 indices 12 index-width 1\n"
-        "blocks position normal diffuse color2 uv texture-name\n"
-        "group 0 base 0 vertices 4 first 0 indices 6\ntexture-name \"red.png\"\n"
-        "group 1 base 4 vertices 4 first 6 indices 6\ntexture-name \"blue.png\"\n";
-    const char* corners[4] = {"0 0 0 uv 0 1", "1 0 0 uv 1 1", "1 1 0 uv 1 0", "0 1 0 uv 0 0"};
-    for (int quad = 0; quad < 2; ++quad)
-        for (const char* corner : corners) {
-            const std::string at(corner);
-            text += "vertex " + at.substr(0, 6) + "normal 0 0 -1 diffuse 0xFFFFFFFF color2 0xFF000000 " +
-                    at.substr(6) + "\n";
-        }
-    text += "index 0 1 2 0 2 3\nindex 0 1 2 0 2 3\n";
-    ASSERT_TRUE(tooltest::WriteFile(Path("m.txt"), text));
-    ASSERT_EQ(RunTool("model build " + Path("m.txt") + " " + Path("m.3dx")).first, 0);
+    TwoQuadModel();
 
     // A 32 x 64 page holds more pixels than the two textures: only with --force.
     const std::string atlas = "model atlas " + Path("m.3dx") + " " + Path("tex") + " " + Path("out") + " --page 64x64";
@@ -131,6 +142,39 @@ TEST_F(ModelShapeCommandTest, AtlasWritesItsPageAndAModelThatNamesIt)
                                               " --page 64by64", true);
     EXPECT_EQ(badPage, 1);
     EXPECT_NE(error.find("the page size is WIDTHxHEIGHT"), std::string::npos) << error;
+}
+
+TEST_F(ModelShapeCommandTest, AnAtlasThatCannotBePutInPlaceKeepsTheOldPagesAndModel)
+{
+    std::filesystem::create_directories(Path("tex"));
+    TwoQuadModel();
+    // Two pages, so that one is in place before the next fails.
+    const std::string atlas =
+        "model atlas " + Path("m.3dx") + " " + Path("tex") + " " + Path("out") + " --page 32x32 --force";
+    // A folder where an output goes: the model (put in place after the pages), or the second
+    // page (after the first).
+    for (const char* blocked : {"m.3dx", "atlas.1.png"}) {
+        SCOPED_TRACE(blocked);
+        Picture("tex/red.png", 32, 255, 0, 0);
+        Picture("tex/blue.png", 32, 0, 0, 255);
+        std::filesystem::remove_all(Path("out"));
+        ASSERT_EQ(RunTool(atlas).first, 0);
+        ASSERT_TRUE(std::filesystem::is_regular_file(Path("out/atlas.1.png")));
+        const std::string target = Path("out/") + blocked;
+        std::filesystem::remove(target);
+        ASSERT_TRUE(tooltest::WriteFile(target + "/kept", "kept"));
+        const auto before = tooltest::FolderContents(Path("out"));
+        // New pages that would differ from the old.
+        Picture("tex/red.png", 32, 0, 255, 0);
+        Picture("tex/blue.png", 32, 255, 255, 0);
+
+        const auto [status, errors] = RunTool(atlas, true);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(errors.find("cannot write " + target + ": " + std::strerror(EISDIR) + "\n"), std::string::npos)
+            << errors;
+        EXPECT_TRUE(tooltest::FolderContents(Path("out")) == before)
+            << "an old page or model was replaced, or a file was left beside them";
+    }
 }
 
 } // namespace

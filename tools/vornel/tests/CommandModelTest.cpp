@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -160,7 +161,12 @@ TEST_F(ModelCommandTest, AWriteThatFailsKeepsTheOldModelAndFails)
     ASSERT_EQ(RunTool("model build " + Path("quad.txt") + " " + Path("quad.3dx")).first, 0);
     const std::vector<uint8_t> good = FileBytes(folder / "quad.3dx");
     ASSERT_FALSE(good.empty());
-    EXPECT_NE(tooltest::RunToolOnFullDisk("model build " + Path("quad.txt") + " " + Path("quad.3dx")), 0);
+    const auto [status, errors] =
+        tooltest::RunToolOnFullDisk("model build " + Path("quad.txt") + " " + Path("quad.3dx"));
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("cannot write " + Path("quad.3dx") + " (a .3dx file): " + std::strerror(EFBIG)),
+              std::string::npos)
+        << errors;
     EXPECT_TRUE(FileBytes(folder / "quad.3dx") == good) << "the old model was replaced";
     // Nothing is left beside it.
     std::vector<std::string> names;

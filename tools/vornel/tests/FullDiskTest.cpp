@@ -1,12 +1,10 @@
-// Every writer of the tool on a full disk: it fails, the output written before stays as it was
-// and nothing is left beside it.
+// Every writer of the tool on a full disk: it fails at its write, naming the file and the
+// system's reason, the output written before stays as it was and nothing is left beside it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,27 +13,8 @@
 #include "VornelUtils/UtilsString.h"
 #include "VornelUtils/WorldData.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 using tooltest::RunTool;
-
-// Every file under the folder with its bytes.
-std::map<std::string, std::string> Contents(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        files[fs::relative(entry.path(), folder).string()] = bytes.str();
-    }
-    return files;
-}
-
-}  // namespace
 
 TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
 {
@@ -75,24 +54,32 @@ TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
     ASSERT_TRUE(fs::exists(kFace)) << "fonts-dejavu-core";
     const std::string staging = std::string(VORNEL_BINARY_DIR) + "/sample_staging";
 
-    const std::string commands[] = {
-        "pack create " + path("out/data.pak") + " " + path("data"),
-        "settings scramble " + path("settings.ini") + " " + path("out/settings.bin"),
-        "image convert " + path("in.jpg") + " " + path("out/picture.png"),
-        "font render " + std::string(kFace) + " 30 3 " + path("out/fonts"),
-        "font show " + path("out/fonts/DejaVuSans.ttf.1024x256.30.3.glyph") + " text " + path("out/text.png"),
-        "particles show " + staging + " " + path("out/particles.png"),
-        "model atlas " + path("m.3dx") + " " + path("tex") + " " + path("out/atlas") + " --page 64x64 --force",
-        "video frames " + path("in.ogv") + " " + path("out/frames"),
+    // Each command with the file its failure names.
+    const struct {
+        std::string command, file;
+    } kCases[] = {
+        {"pack create " + path("out/data.pak") + " " + path("data"), path("out/data.pak")},
+        {"settings scramble " + path("settings.ini") + " " + path("out/settings.bin"), path("out/settings.bin")},
+        {"image convert " + path("in.jpg") + " " + path("out/picture.png"), path("out/picture.png")},
+        {"font render " + std::string(kFace) + " 30 3 " + path("out/fonts"), path("out/fonts")},
+        {"font show " + path("out/fonts/DejaVuSans.ttf.1024x256.30.3.glyph") + " text " + path("out/text.png"),
+         path("out/text.png")},
+        {"particles show " + staging + " " + path("out/particles.png"), path("out/particles.png")},
+        {"model atlas " + path("m.3dx") + " " + path("tex") + " " + path("out/atlas") + " --page 64x64 --force",
+         path("out/atlas/atlas.0.png")},
+        {"video frames " + path("in.ogv") + " " + path("out/frames"), path("out/frames/frame_00000.png")},
     };
-    for (const std::string& command : commands) {
-        SCOPED_TRACE(command);
-        ASSERT_EQ(RunTool(command).first, 0);
-        const auto before = Contents(folder);
-        EXPECT_NE(tooltest::RunToolOnFullDisk(command), 0);
-        const auto after = Contents(folder);
-        EXPECT_TRUE(after == before) << "the old output was replaced or a file was left beside it";
-        for (const auto& [name, bytes] : after)
-            EXPECT_TRUE(before.count(name)) << name;
+    const std::string reason = std::strerror(EFBIG);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(RunTool(c.command).first, 0);
+        const auto before = tooltest::FolderContents(folder);
+        const auto [status, errors] = tooltest::RunToolOnFullDisk(c.command);
+        EXPECT_EQ(status, 1);
+        // The write that failed, with the system's reason (not a status of the engine's).
+        EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.file + ": " + reason + "\n"), std::string::npos) << errors;
+        EXPECT_TRUE(tooltest::FolderContents(folder) == before)
+            << "the old output was replaced or a file was left beside it";
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -14,12 +15,10 @@ namespace tooltest {
 
 inline const std::string kTool = std::string(VORNEL_BINARY_DIR) + "/bin/vornel";
 
-// Exit status (-1 when the program did not end normally) and standard output of
-// "vornel <arguments>"; standard error is dropped, or returned instead of the output with
-// `errors`.
-inline std::pair<int, std::string> RunTool(const std::string& arguments, bool errors = false)
+// Exit status (-1 when the program did not end normally) and standard output of a shell
+// command line.
+inline std::pair<int, std::string> RunShell(const std::string& command)
 {
-    const std::string command = kTool + " " + arguments + (errors ? " 2>&1 >/dev/null" : " 2>/dev/null");
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -32,14 +31,21 @@ inline std::pair<int, std::string> RunTool(const std::string& arguments, bool er
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-// Exit status (-1 when the program did not end normally) of "vornel <arguments>" on what stands
-// for a full disk: no file may grow past 0 bytes (the limit's signal ignored), so every write
-// that reaches a file fails.
-inline int RunToolOnFullDisk(const std::string& arguments)
+// Exit status (-1 when the program did not end normally) and standard output of
+// "vornel <arguments>"; standard error is dropped, or returned instead of the output with
+// `errors`.
+inline std::pair<int, std::string> RunTool(const std::string& arguments, bool errors = false)
 {
-    const std::string command = "trap '' XFSZ; ulimit -f 0; exec " + kTool + " " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunShell(kTool + " " + arguments + (errors ? " 2>&1 >/dev/null" : " 2>/dev/null"));
+}
+
+// Exit status (-1 when the program did not end normally) and standard error of
+// "vornel <arguments>" on what stands for a full disk: no file may grow past 0 bytes (the
+// limit's signal ignored), so every write that reaches a file fails, for the system's reason
+// "File too large" (EFBIG). The tool's output goes to a pipe, which the limit leaves alone.
+inline std::pair<int, std::string> RunToolOnFullDisk(const std::string& arguments)
+{
+    return RunShell("trap '' XFSZ; ulimit -f 0; exec " + kTool + " " + arguments + " 2>&1 >/dev/null");
 }
 
 // Writes the bytes as the whole file, making its folder; false when it cannot.
@@ -67,6 +73,16 @@ inline std::string ReadFile(const std::filesystem::path& path)
         bytes.append(buffer, n);
     std::fclose(file);
     return bytes;
+}
+
+// Every file below the folder, by its path relative to it, with its bytes.
+inline std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    return files;
 }
 
 // A new folder in the system's temporary folder, removed with all it holds.

@@ -21,7 +21,8 @@
 //                                         A line whose glyphs run past an edge of the picture
 //                                         fails the recipe rather than be cut
 //   picture FILE X Y [W H]                a PNG, JPEG or TGA picture, or another recipe, placed
-//                                         and scaled to W x H
+//                                         and scaled to W x H. A recipe's line of text that the
+//                                         canvas would cut fails this line, as in grid
 //   grid COLSxROWS [cell WxH] FILE...     a sheet: the files (pictures or recipes, "-" for an
 //                                         empty cell) fill the cells row by row, each scaled to
 //                                         its cell; cells divide the canvas evenly, or have the
