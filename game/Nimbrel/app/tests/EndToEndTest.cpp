@@ -2081,7 +2081,7 @@ TEST_F(Program, TheHallsWelcomeTextIsSteppedThroughAndGoesOnInTheNextRun)
         EXPECT_FALSE(settled([&](const RootPicture& s) { return !previousShown(s); }, false).pixels.empty());
 
         // The first find: the narrator's line comes in on its band at the top and goes by itself.
-        const uint32_t band = after.At(100, 48);
+        const uint32_t band = after.At(200, 48);
         // The key becomes clickable once the title card has gone: clicked until it is found.
         const auto dark = [](uint32_t rgb) { return (rgb >> 16 & 0xFF) < 0x50 && (rgb & 0xFF) >= (rgb >> 16 & 0xFF); };
         // Clicks come 1.1 s apart: the hall counts more than two clicks on nothing within two
@@ -2091,12 +2091,12 @@ TEST_F(Program, TheHallsWelcomeTextIsSteppedThroughAndGoesOnInTheNextRun)
             ASSERT_EQ(std::system(("xdotool mousemove --window " + id + " 644 612 click 1").c_str()), 0);
             for (int j = 0; j < 11 && !narrated; ++j) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                narrated = dark(screen().At(100, 48));
+                narrated = dark(screen().At(200, 48));
             }
         }
-        EXPECT_TRUE(narrated) << std::hex << screen().At(100, 48) << " was " << band;
-        EXPECT_FALSE(settled([&](const RootPicture& s) { return s.At(100, 48) == band; }, false).pixels.empty())
-            << std::hex << screen().At(100, 48) << " was " << band;
+        EXPECT_TRUE(narrated) << std::hex << screen().At(200, 48) << " was " << band;
+        EXPECT_FALSE(settled([&](const RootPicture& s) { return s.At(200, 48) == band; }, false).pixels.empty())
+            << std::hex << screen().At(200, 48) << " was " << band;
         kill(pid, SIGTERM);
         ASSERT_EQ(Wait(pid), 0) << Stderr();
     }
@@ -2415,7 +2415,7 @@ TEST_F(HallProgram, TheHintLightsAnItemLeftAndTheMonitorCountsTheFinds)
         return;
     std::vector<int> one;
     EXPECT_TRUE(WaitUntil([&] { return (one = settledCount()) != none && one.size() > 20; }));
-    const WindowPoint band = hall.Window(100.0f, 48.0f);
+    const WindowPoint band = hall.Window(200.0f, 48.0f);
     for (const char* name : {"candle", "book", "apple", "quill", "coin", "coin2"}) {
         Find(name);
         if (HasFatalFailure())
@@ -3923,7 +3923,7 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     EXPECT_GT(three.size(), 20u);
 
     // The narrator's band shows at the top of the room while a line is said.
-    const WindowPoint band = hall.Window(100.0f, 48.0f);
+    const WindowPoint band = hall.Window(200.0f, 48.0f);
     const auto narrated = [&] {
         const int64_t c = hall.Colour(band);
         return c >= 0 && (c >> 16 & 0xFF) < 0x50 && (c & 0xFF) >= (c >> 16 & 0xFF);

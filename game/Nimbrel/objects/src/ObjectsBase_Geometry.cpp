@@ -211,7 +211,9 @@ void CObjectsBase::AnchorArea(uint16_t word, float* pArea) const
         return;
     }
     // The safe rectangle: the part of the reference screen that the window shows, in the
-    // scene view's units.
+    // scene view's units; where the fit leaves bands above or beside the reference screen, the
+    // reference screen's own edges.
+    pArea[0] = pArea[1] = 0.0f;
     pArea[2] = screen->referenceWidth;
     pArea[3] = screen->referenceHeight;
     if (screen->viewRight > screen->viewLeft && screen->viewBottom > screen->viewTop) {
