@@ -815,6 +815,9 @@ protected:
             later = "after moves";
         }
         if (later) {
+            // Looked at as it stands, once the narrator's line on the way there has gone.
+            CPopupManager* popups = game->World()->GetPopupManager();
+            ASSERT_TRUE(Until([&] { return !popups->IsNarratorShowing() && Settled(); }));
             ASSERT_NO_FATAL_FAILURE(CheckAtEveryShape(place, later, true));
         }
     }
