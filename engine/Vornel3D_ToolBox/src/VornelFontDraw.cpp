@@ -176,7 +176,8 @@ void CVornelFont::RenderChunk(uint32_t flags, const void* transform, uint32_t)
     m_pObject->UseOwnMatrix();
     if (flags & kTextShadow) {
         SetTextMatrix(m_pObject, flags, transform);
-        m_pObject->Translate(kShadowOffset, (flags & kTextTurned) ? -kShadowOffset : kShadowOffset, 0.0f);
+        const float offset = kShadowOffset * m_shadowScale;
+        m_pObject->Translate(offset, (flags & kTextTurned) ? -offset : offset, 0.0f);
         const uint32_t color = m_pObject->GetColor();
         m_pObject->SetColor(color & 0xFF000000u);
         m_pObject->Draw();

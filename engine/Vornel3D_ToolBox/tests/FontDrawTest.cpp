@@ -1,6 +1,7 @@
 // Drawing into the memory back end: the quads a chunk writes, chunks of long texts, the
 // shadow pass and the transforms of the table argument.
 #include <cmath>
+#include <utility>
 
 #include "FontTestSupport.h"
 #include "Vornel3D/C3DObject.h"
@@ -91,6 +92,15 @@ TEST_F(FontDrawTest, TheShadowIsABlackCopyTwoUnitsRightAndBelow)
     world.engine->draws.clear();
     font.DrawText(u"ab", 0.0f, 0.0f, 0.0f, kTextShadow | kTextTurned, 0xFF000000u, 1.0f, 1.0f, nullptr, nullptr, 0);
     EXPECT_FLOAT_EQ(world.engine->draws[0].matrix[13], -2.0f);
+    // At a text scale of the game's, the shadow keeps its distance in proportion; a scale that
+    // is not positive counts as 1.
+    for (const auto& [scale, offset] : {std::pair{0.75f, 1.5f}, {2.5f, 5.0f}, {0.0f, 2.0f}, {-1.0f, 2.0f}}) {
+        font.SetShadowScale(scale);
+        world.engine->draws.clear();
+        font.DrawText(u"ab", 0.0f, 0.0f, 0.0f, kTextShadow, 0xFF000000u, 1.0f, 1.0f, nullptr, nullptr, 0);
+        EXPECT_FLOAT_EQ(world.engine->draws[0].matrix[12], offset) << scale;
+        EXPECT_FLOAT_EQ(world.engine->draws[0].matrix[13], offset) << scale;
+    }
 }
 
 TEST_F(FontDrawTest, TheTableTurnsOrReplacesTheMatrixAndWithoutOneTheIdentityStays)

@@ -149,6 +149,12 @@ public:
     // A character's width in text units at this horizontal scale; 0 for an absent one.
     float CharWidth(char16_t code, float scale) const;
 
+    // The shadow of a shadowed text lies 2 units right of and below its letters,
+    // times this scale: a game that draws its texts at a scale of its own keeps the shadow in
+    // proportion with them. 1 at construction; a scale that is not positive is 1.
+    void SetShadowScale(float scale) { m_shadowScale = scale > 0.0f ? scale : 1.0f; }
+    float GetShadowScale() const { return m_shadowScale; }
+
     uint32_t GetFontType() const { return m_nFontType; }
     uint32_t GetDrawingMode() const { return m_nDrawingMode; }
     uint32_t GetMaxCharsPerRender() const { return m_nMaxCharsPerRender; }
@@ -197,4 +203,5 @@ protected:
     uint32_t m_nMaxCharsPerRender = kFontDefaultMaxChars;
     C3DObject* m_pObject = nullptr;
     uint32_t m_nQuads = 0;  // quads of the chunk being written
+    float m_shadowScale = 1.0f;
 };

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -87,14 +88,9 @@ protected:
     float QuadCentreX() const { return transitions->GetQuad()->GetMatrix()[12]; }
     int Width() const { return w->virtualWidth; }
     int Height() const { return w->virtualHeight; }
-    // A point of the sample's bar (256 by 64 around (512, 650) of the reference screen) at a
-    // fraction of its width, on its middle row.
-    std::pair<int, int> BarPoint(float fraction) const
-    {
-        const GameScreenScale& s = w->pGame->screen;
-        const float x0 = s.layoutPositionX * 512.0f - s.layoutSizeX * 128.0f;
-        return {int(x0 + fraction * s.layoutSizeX * 256.0f), int(s.layoutPositionY * 650.0f)};
-    }
+    // A point of the sample's bar (256 by 64 around (512, 620) of the reference screen, which
+    // the loading picture spans) at a fraction of its width, on its middle row.
+    std::pair<int, int> BarPoint(float fraction) const { return PicturePoint(384.0f + fraction * 256.0f, 620.0f); }
     // A point of the loading picture (in its 1024 by 768 pixels) on the screen.
     std::pair<int, int> PicturePoint(float x, float y) const
     {
@@ -442,6 +438,54 @@ TEST_F(LoadingScreen, OtherWindowShapesShowThePictureFittedOverItsCornerColour)
         }
         EXPECT_EQ(harness.Stop(), 0);
     }
+}
+
+// The bar stands whole on its picture, centred under the manor, at every screen shape: bands
+// beside the picture (1366x768, 21:9), above and below (5:4), or the picture cut (16:9, 16:10).
+TEST_F(LoadingScreen, TheBarStandsWholeOnItsPictureAtEveryShape)
+{
+    ShapedWorld::width = 1024;
+    ShapedWorld::height = 768;
+    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
+    options.createWorld = []() -> CNimbrelWorld* { return new ShapedWorld(); };
+    NimbrelHarness harness(options);
+    Start(harness);
+    if (HasFatalFailure())
+        return;
+    auto* loading = dynamic_cast<CLoading*>(harness.World()->GetManager(kManagerLoading));
+    CProgressBar* bar = harness.World()->GetProgressBar();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(bar, nullptr);
+    const std::pair<uint16_t, uint16_t> shapes[] = {{1024, 768}, {1366, 768}, {1280, 1024}, {1920, 1080},
+                                                    {1920, 1200}, {3440, 1440}, {2560, 1080}, {800, 600}};
+    for (const auto& [width, height] : shapes) {
+        Platform_SetClientSize(harness.Session().window, width, height);
+        for (int frame = 0; frame < 600 && (w->realWidth != width || w->realHeight != height); ++frame)
+            ASSERT_TRUE(harness.Step());
+        ASSERT_EQ(w->realWidth, width);
+        ASSERT_EQ(w->realHeight, height);
+        const std::string shape = std::to_string(width) + "x" + std::to_string(height);
+        // The picture's shown part on the virtual screen, and the bar's back layer.
+        const float* m = loading->GetPicture()->GetMatrix();
+        const float shown[4] = {std::max(0.0f, m[12]), std::max(0.0f, m[13]),
+                                std::min(float(w->virtualWidth), m[12] + 1024.0f * m[0]),
+                                std::min(float(w->virtualHeight), m[13] + 768.0f * m[5])};
+        float box[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+        for (uint32_t v = 0; v < 4; ++v) {
+            const C3DVector3 p = bar->GetBar()->GetVertexPosition(v);
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+        EXPECT_GE(box[0], shown[0]) << shape;
+        EXPECT_GE(box[1], shown[1]) << shape;
+        EXPECT_LE(box[2], shown[2]) << shape;
+        EXPECT_LE(box[3], shown[3]) << shape;
+        EXPECT_NEAR((box[0] + box[2]) * 0.5f, m[12] + 512.0f * m[0], 0.5f) << shape;
+        EXPECT_NEAR(box[2] - box[0], 256.0f * m[0], 0.5f) << shape;
+    }
+    EXPECT_EQ(harness.Stop(), 0);
 }
 
 TEST_F(LoadingScreen, APressReachesNobodyUntilTheCopiedFrameHasFaded)

@@ -15,6 +15,7 @@
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectsManager.h"
 #include "NimbrelWorld/GameData.h"
+#include "NimbrelWorld/ScreenFit.h"
 #include "Vornel3D/C3DEngine.h"
 #include "Vornel3D/C3DView.h"
 #include "Vornel3D_ToolBox/CMusicManager.h"
@@ -467,6 +468,9 @@ void CObjectsInterfaceMenu::DrawVersionLine()
         Strings()->RemapChars(line);
     const float scale = game->screen.textScale;
     const float width = game->text.information.width * scale, height = game->text.information.height * scale;
-    font->DrawText(line, 0.5f * width, float(m_pWorldData->virtualHeight) - 1.1f * height, 0.1f, 0, kVersionColor,
-                   width, height, nullptr, nullptr, 0);
+    // In the corner of the picture the window shows, not under a band the fit leaves beside it.
+    float shown[4];
+    ComputeShownPicture(*m_pWorldData, shown);
+    font->DrawText(line, shown[0] + 0.5f * width, shown[3] - 1.1f * height, 0.1f, 0, kVersionColor, width, height,
+                   nullptr, nullptr, 0);
 }

@@ -54,14 +54,19 @@ Status CBorders::Unload()
 
 void CBorders::Update()
 {
-    const GameData* game = m_pWorldData ? m_pWorldData->pGame : nullptr;
+    const WorldData* w = m_pWorldData;
+    const GameData* game = w ? w->pGame : nullptr;
     if (!m_pObject || !game)
         return;
-    // Where the view places the definition rectangle in the window.
+    // Where the view places the definition rectangle in the window. The view is in the window's
+    // pixels and the ring is drawn on the virtual screen, which the renderer stretches onto the
+    // window by the world's factors: divided by them, the fit is applied once.
+    const float toVirtualX = w->scaleX > 0.0f ? 1.0f / w->scaleX : 1.0f;
+    const float toVirtualY = w->scaleY > 0.0f ? 1.0f / w->scaleY : 1.0f;
     m_pObject->UseOwnMatrix();
     m_pObject->SetIdentity();
-    m_pObject->Translate(game->screen.viewX, game->screen.viewY, 0.0f);
-    m_pObject->Scale(game->screen.viewScaleX, game->screen.viewScaleY, 1.0f);
+    m_pObject->Translate(game->screen.viewX * toVirtualX, game->screen.viewY * toVirtualY, 0.0f);
+    m_pObject->Scale(game->screen.viewScaleX * toVirtualX, game->screen.viewScaleY * toVirtualY, 1.0f);
 }
 
 void CBorders::Render()

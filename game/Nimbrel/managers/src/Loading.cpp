@@ -99,7 +99,7 @@ Status CLoading::Layout()
     WorldData* w = m_pWorldData;
     if (!m_pBackground || !m_pPicture || m_imageWidth <= 0 || m_imageHeight <= 0 || !w->pGame)
         return kStatusFailed;
-    float fit[4] = {};
+    float* fit = m_fit;
     ComputeScreenFit(w->virtualWidth, w->virtualHeight, float(m_imageWidth), float(m_imageHeight),
                      w->pGame->screen.textureLevelShift, 0, fit, nullptr, nullptr);
     const float width = float(m_imageWidth), height = float(m_imageHeight);

@@ -105,10 +105,25 @@ Status CProgressBar::Layout()
     if (!m_pBar || !w->pGame)
         return kStatusOk;
     const GameScreenScale& s = w->pGame->screen;
-    const float cx = s.layoutPositionX * m_fPositionX;
-    const float cy = s.layoutPositionY * m_fPositionY;
-    const float hw = s.layoutSizeX * m_fWidth * 0.5f;
-    const float hh = s.layoutSizeY * m_fHeight * 0.5f;
+    // The bar stands on the loading picture, which spans the reference screen: placed through
+    // the picture's own fit, it keeps its place on it at every window shape, where the layout
+    // factors of the virtual screen put it below a wide window or beside a banded picture.
+    float position[2] = {s.layoutPositionX, s.layoutPositionY}, size[2] = {s.layoutSizeX, s.layoutSizeY};
+    float offset[2] = {0.0f, 0.0f};
+    auto* world = dynamic_cast<CNimbrelWorld*>(w->pWorld);
+    const auto* loading = world ? dynamic_cast<const CLoading*>(world->GetManager(kManagerLoading)) : nullptr;
+    if (loading && loading->GetImageWidth() > 0 && loading->GetImageHeight() > 0 && s.referenceWidth > 0.0f &&
+        s.referenceHeight > 0.0f) {
+        const float* fit = loading->GetFit();
+        position[0] = size[0] = fit[2] * float(loading->GetImageWidth()) / s.referenceWidth;
+        position[1] = size[1] = fit[3] * float(loading->GetImageHeight()) / s.referenceHeight;
+        offset[0] = fit[0];
+        offset[1] = fit[1];
+    }
+    const float cx = offset[0] + position[0] * m_fPositionX;
+    const float cy = offset[1] + position[1] * m_fPositionY;
+    const float hw = size[0] * m_fWidth * 0.5f;
+    const float hh = size[1] * m_fHeight * 0.5f;
     m_x0 = cx - hw;
     m_y0 = cy - hh;
     m_x1 = cx + hw;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GLWorldFixture.h"
 #include "NimbrelManagers/CBorders.h"
@@ -269,23 +271,44 @@ TEST_F(OverlaysTest, BordersRingTheDefinitionInTheirColour)
         Settings(std::string("[BORDERS]\n") + c.keys);
         EXPECT_EQ(ReadBordersColor(m_settings.get()), c.color) << c.keys;
     }
-    // The definition, 128 x 96 placed at (64, 48) at scale 1: the ring covers the window
-    // around it and nothing inside.
+    // The definition, 128 x 96, placed by the view in the window's pixels: the ring covers the
+    // window around it and nothing inside, also where the renderer stretches a smaller virtual
+    // screen onto the window (the view is then applied once, not once more by the stretch).
     GameScreenScale& screen = Data()->pGame->screen;
     screen.referenceWidth = 128.0f;
     screen.referenceHeight = 96.0f;
-    screen.viewX = 64.0f;
-    screen.viewY = 48.0f;
-    screen.viewScaleX = screen.viewScaleY = 1.0f;
     auto* borders = new CBorders(Data());
     m_world->SetManager(kManagerBorders, borders);
     ASSERT_EQ(borders->Load(), kStatusOk);
-    borders->Update();
+    using Points = std::vector<std::pair<int, int>>;
+    const struct {
+        uint16_t virtualWidth, virtualHeight;
+        float x, y, scale;
+        Points ring, inside;
+    } placements[] = {
+        {256, 192, 64.0f, 48.0f, 1.0f, {{2, 2}, {60, 100}, {250, 188}, {200, 40}}, {{66, 50}, {128, 96}, {190, 142}}},
+        // A band on every side of a picture at 1.5 on a virtual screen stretched twice.
+        {128, 96, 32.0f, 24.0f, 1.5f, {{16, 96}, {240, 96}, {128, 12}, {128, 180}}, {{36, 28}, {128, 96}, {220, 164}}},
+    };
     const Rgba ring = {0x28, 0x2C, 0x38, 255};
-    for (auto [x, y] : {std::pair{2, 2}, {60, 100}, {250, 188}, {200, 40}})
-        EXPECT_TRUE(Near(Drawn([&] { borders->Render(); }, x, y), ring)) << x << "," << y;
-    for (auto [x, y] : {std::pair{66, 50}, {128, 96}, {190, 142}})
-        EXPECT_TRUE(Near(Drawn([&] { borders->Render(); }, x, y), {0x20, 0x40, 0x60, 255})) << x << "," << y;
+    WorldData* w = Data();
+    for (const auto& p : placements) {
+        w->virtualWidth = p.virtualWidth;
+        w->virtualHeight = p.virtualHeight;
+        w->scaleX = 256.0f / p.virtualWidth;
+        w->scaleY = 192.0f / p.virtualHeight;
+        m_engine->GetView()->ComputeProjection();
+        m_engine->GetView()->ApplyWindowViewport();
+        screen.viewX = p.x;
+        screen.viewY = p.y;
+        screen.viewScaleX = screen.viewScaleY = p.scale;
+        borders->Update();
+        for (auto [x, y] : p.ring)
+            EXPECT_TRUE(Near(Drawn([&] { borders->Render(); }, x, y), ring)) << x << "," << y << " at " << p.scale;
+        for (auto [x, y] : p.inside)
+            EXPECT_TRUE(Near(Drawn([&] { borders->Render(); }, x, y), {0x20, 0x40, 0x60, 255}))
+                << x << "," << y << " at " << p.scale;
+    }
 }
 
 TEST_F(OverlaysTest, TheFlashlightLightsItsSpotAndDarkensTheRest)

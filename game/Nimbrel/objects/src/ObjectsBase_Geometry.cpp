@@ -7,6 +7,7 @@
 
 #include "NimbrelObjects/CObjectsBase.h"
 #include "NimbrelWorld/GameData.h"
+#include "NimbrelWorld/ScreenFit.h"
 #include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/C3DObjectIndex.h"
@@ -179,6 +180,8 @@ void CObjectsBase::AnchorArea(uint16_t word, float* pArea) const
     float width = w.virtualWidth, height = w.virtualHeight;
     float sx = view.interfaceScaleX, sy = view.interfaceScaleY;
     float ox = view.matrixOverlay[12], oy = view.matrixOverlay[13];
+    // What a virtual unit is in the units of `width` and `height`.
+    float unitX = 1.0f, unitY = 1.0f;
     if (!(sx > 0.0f) || !(sy > 0.0f)) {
         const bool fitted = screen && screen->viewScaleX > 0.0f && screen->viewScaleY > 0.0f;
         sx = fitted ? screen->viewScaleX : 1.0f;
@@ -186,13 +189,27 @@ void CObjectsBase::AnchorArea(uint16_t word, float* pArea) const
         width = w.realWidth;
         height = w.realHeight;
         ox = oy = 0.0f;
+        unitX = w.scaleX > 0.0f ? w.scaleX : 1.0f;
+        unitY = w.scaleY > 0.0f ? w.scaleY : 1.0f;
     }
     pArea[0] = -ox / sx;
     pArea[1] = -oy / sy;
     pArea[2] = (width - ox) / sx;
     pArea[3] = (height - oy) / sy;
-    if (!(word & kAnchorSafeRect) || !screen)
+    if (!screen)
         return;
+    if (!(word & kAnchorSafeRect)) {
+        // The screen's edges are those of the picture the window shows: where the fit leaves bands
+        // beside or above the scene, the borders cover them, and an anchored picture stays on the
+        // scene's side of them.
+        float shown[4];
+        ComputeShownPicture(w, shown);
+        pArea[0] = std::max(pArea[0], (shown[0] * unitX - ox) / sx);
+        pArea[1] = std::max(pArea[1], (shown[1] * unitY - oy) / sy);
+        pArea[2] = std::min(pArea[2], (shown[2] * unitX - ox) / sx);
+        pArea[3] = std::min(pArea[3], (shown[3] * unitY - oy) / sy);
+        return;
+    }
     // The safe rectangle: the part of the reference screen that the window shows, in the
     // scene view's units.
     pArea[2] = screen->referenceWidth;

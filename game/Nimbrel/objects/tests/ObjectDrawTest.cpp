@@ -370,12 +370,12 @@ TEST_F(ObjectDrawTest, AHeldDraggableIsDrawnLast)
 TEST_F(ObjectDrawTest, AnchoredElementsKeepTheirDistanceToTheirEdgeAfterAResize)
 {
     // Code 6: the right edge of the full screen, in the interface view (the whole reference
-    // screen, centred in the window).
-    Build({{"badge", 100, 100, 40, 40, kRed, -1, 6}});
+    // screen, centred in the window); code 8: its top left corner.
+    Build({{"badge", 100, 100, 40, 40, kRed, -1, 6}, {"corner", 100, 100, 40, 40, kBlue, -1, 8}});
     WorldData* w = m_world->GetWorldData();
+    const GameViewRecord& v = w->game.view;
     const auto rightEdge = [&] {
         Frame();
-        const GameViewRecord& v = w->game.view;
         // The last red column of the row through the badge.
         const int y = int(100.0f * v.interfaceScaleY + v.matrixOverlay[13]);
         for (int x = w->realWidth - 1; x >= 0; --x)
@@ -383,14 +383,27 @@ TEST_F(ObjectDrawTest, AnchoredElementsKeepTheirDistanceToTheirEdgeAfterAResize)
                 return x;
         return -1;
     };
+    // The first blue row of the column through the corner.
+    const auto topEdge = [&] {
+        Frame();
+        for (int y = 0; y < int(w->realHeight); ++y)
+            if (Near(Pixel({2, y}), 0, 0, 255))
+                return y;
+        return -1;
+    };
     EXPECT_NEAR(rightEdge(), kWidth - 1, 1);
-    // The window narrows: the badge follows the edge.
+    EXPECT_EQ(topEdge(), 0);
+    // The window narrows: the badge follows the edge. The fit then leaves a band above and below
+    // the picture, which the borders cover: the corner comes down to the picture's top.
     w->realWidth = w->virtualWidth = 200;
     m_engine->GetView()->ComputeProjection();
     m_engine->GetView()->SetViewport(0, 0, 200, kHeight);
     Fit();
     ASSERT_EQ(m_object->UpdateComponents(), kStatusOk);
     EXPECT_NEAR(rightEdge(), 199, 1);
+    const float pictureTop = m_world->GetGameData()->screen.viewY;
+    ASSERT_GT(pictureTop, 10.0f);
+    EXPECT_NEAR(topEdge(), pictureTop, 1.0f);
 }
 
 TEST_F(ObjectDrawTest, BadParentLinksAndIndexesDrawTheElementOnItsOwn)

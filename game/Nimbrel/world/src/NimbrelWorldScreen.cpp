@@ -133,6 +133,7 @@ Status CNimbrelWorld::Relayout()
     ComputeScreenScale(w->realWidth, w->realHeight, w->game.screenDiagonal);
     ComputeView();
     FitVirtualScreen();
+    ScaleTextShadows();
     m_laidOutWidth = w->realWidth;
     m_laidOutHeight = w->realHeight;
     // The view record still holds the scales of the last frame's window: the managers and the
@@ -166,6 +167,14 @@ void CNimbrelWorld::FitVirtualScreen()
     w->scaleY = float(w->realHeight) / float(w->virtualHeight);
     w->mouseX = pointerX / w->scaleX;
     w->mouseY = pointerY / w->scaleY;
+}
+
+void CNimbrelWorld::ScaleTextShadows()
+{
+    const float scale = GetGameData()->screen.textScale;
+    for (CVornelFont* font : {GetMainFont(), GetSecondFont()})
+        if (font)
+            font->SetShadowScale(scale);
 }
 
 Status CNimbrelWorld::RelayoutIfResized()

@@ -185,7 +185,9 @@ Status CNimbrelWorld::LoadFonts(const char16_t* section)
     char16_t glyphFile[kWorldTextSize] = {};
     if (app)
         app->GetString(u"EXTRA_FONT", u"MAIN_FONT_GLYPH_FILE_PATH", u"", glyphFile, kWorldTextSize);
-    return LoadSecondFont(kExtraFontKind, glyphFile[0] ? u"EXTRA_FONT" : nullptr);
+    const Status status = LoadSecondFont(kExtraFontKind, glyphFile[0] ? u"EXTRA_FONT" : nullptr);
+    ScaleTextShadows();
+    return status;
 }
 
 Status CNimbrelWorld::ProfileStep()

@@ -61,7 +61,7 @@ ObjectsViewInputs CObjectsManager::ViewInputs() const
     }
     // The scene may be cropped by the fit, the interfaces never: on a window wider than the
     // reference screen's shape they show all of it at the window's height, centred, and their
-    // edge-anchored pictures reach the window's edges.
+    // edge-anchored pictures reach the edges of the picture the window shows.
     in.interfaceFactorX = in.factorX;
     in.interfaceFactorY = in.factorY;
     in.interfaceOffsetX = in.interfaceOffsetY = 0.0f;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "NimbrelWorld/GameData.h"
 #include "VornelUtils/PowerOfTwo.h"
+#include "VornelUtils/WorldData.h"
 
 namespace {
 
@@ -53,6 +55,13 @@ bool ComputeScreenFit(uint16_t width, uint16_t height, float referenceWidth, flo
         sx = baseX * w / iw;
         sy = baseY * w / iw;
     }
+    // A window wider than the safe rectangle's shape (21:9) would show, at its width, fewer rows
+    // than the safe rectangle holds, and cut what a player must reach: it shows those rows at its
+    // height instead, with bands at its sides. Every narrower shape keeps the fit above.
+    if (ih > 0.0f && referenceHeight * sy * kSafeHeightFactor > h) {
+        sx = baseX * h / ih;
+        sy = baseY * h / ih;
+    }
 
     const float fw = sx * referenceWidth;
     const float fh = sy * referenceHeight;
@@ -60,8 +69,10 @@ bool ComputeScreenFit(uint16_t width, uint16_t height, float referenceWidth, flo
     const float overflowY = fh - h;
     const float x = (w - fw) * 0.5f;
     float y = (h - fh) * 0.5f;
+    // The lift never pushes the safe rows' top out of the window: at the widest shapes their
+    // rows fill the height exactly, and rounding must not make the lift negative.
     if (allowLift && overflowY > 0.0f)
-        y -= std::min(overflowY * 0.5f, (h - fh * kSafeHeightFactor) * 0.5f);
+        y -= std::max(0.0f, std::min(overflowY * 0.5f, (h - fh * kSafeHeightFactor) * 0.5f));
 
     if (fitOut) {
         fitOut[0] = x;
@@ -122,4 +133,20 @@ uint8_t AssetLevelShift(int32_t assetRow)
     default:
         return 0;
     }
+}
+
+void ComputeShownPicture(const WorldData& w, float* pOut4)
+{
+    pOut4[0] = pOut4[1] = 0.0f;
+    pOut4[2] = w.virtualWidth;
+    pOut4[3] = w.virtualHeight;
+    const GameScreenScale* s = w.pGame ? &w.pGame->screen : nullptr;
+    if (!s || !(s->viewScaleX > 0.0f) || !(s->viewScaleY > 0.0f) || !(w.scaleX > 0.0f) || !(w.scaleY > 0.0f))
+        return;
+    // The view is in the window's pixels; the renderer stretches the virtual screen by the
+    // world's factors.
+    pOut4[0] = std::max(pOut4[0], s->viewX / w.scaleX);
+    pOut4[1] = std::max(pOut4[1], s->viewY / w.scaleY);
+    pOut4[2] = std::min(pOut4[2], (s->viewX + s->viewScaleX * s->referenceWidth) / w.scaleX);
+    pOut4[3] = std::min(pOut4[3], (s->viewY + s->viewScaleY * s->referenceHeight) / w.scaleY);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "NimbrelWorld/ScreenFit.h"
 #include "ObjectsFixture.h"
@@ -118,6 +119,41 @@ TEST(ScreenFit, FitOfTheReferenceScreen)
     EXPECT_FLOAT_EQ(fit[2], 600.0f / 1024.0f);
     // Null outputs are allowed.
     EXPECT_TRUE(ComputeScreenFit(600, 900, 1024, 768, 1, 1, nullptr, nullptr, nullptr));
+}
+
+// The fit at the shapes players have: bands at the sides (1366x768, a 1229x691 window, 21:9),
+// above and below (5:4), or the picture cropped (16:9); at every one the safe rectangle's rows
+// (114 to 654 of the reference) and columns (32 to 992) show whole.
+TEST(ScreenFit, FitAtEveryShapeShowsTheSafeRectangle)
+{
+    struct Case {
+        uint16_t width, height;
+        float x, y, scale;
+    } cases[] = {
+        {1024, 768, 0.0f, 0.0f, 1.0f},          {1366, 768, 171.0f, 0.0f, 1.0f},
+        {1280, 720, 128.0f, -48.0f, 1.0f},      {1229, 691, 102.5f, -77.0f, 1.0f},
+        {1280, 1024, 0.0f, 32.0f, 1.25f},       {1920, 1080, 0.0f, -213.75f, 1.875f},
+        {1920, 1200, 0.0f, -213.75f, 1.875f},    {800, 600, 0.0f, 0.0f, 0.78125f},
+        {3440, 1440, 1720.0f - 512.0f * 1440.0f / 540.0f, -304.0f, 1440.0f / 540.0f},
+        {2560, 1080, 256.0f, -228.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        float fit[4], overflow[2];
+        ASSERT_TRUE(ComputeScreenFit(c.width, c.height, 1024, 768, 0, 1, fit, nullptr, overflow));
+        const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_NEAR(fit[0], c.x, 1e-2f) << shape;
+        EXPECT_NEAR(fit[1], c.y, 1e-2f) << shape;
+        EXPECT_NEAR(fit[2], c.scale, 1e-5f) << shape;
+        EXPECT_FLOAT_EQ(fit[3], fit[2]) << shape;
+        EXPECT_GE(fit[0] + 32.0f * fit[2], -1e-2f) << shape;
+        EXPECT_LE(fit[0] + 992.0f * fit[2], c.width + 1e-2f) << shape;
+        EXPECT_GE(fit[1] + 114.0f * fit[3], -1e-2f) << shape;
+        EXPECT_LE(fit[1] + 654.0f * fit[3], c.height + 1e-2f) << shape;
+        // The lift only ever raises the picture.
+        if (overflow[1] > 0.0f) {
+            EXPECT_LE(fit[1], (c.height - 768.0f * fit[3]) * 0.5f + 1e-3f) << shape;
+        }
+    }
 }
 
 // The safe rectangle is laid out for a screen of 2048 x 1536: the play area is it in the

@@ -26,6 +26,8 @@ public:
     // The background, then the picture.
     void Render() override;
 
+    // Where Layout placed the picture on the virtual screen: x and y offsets, x and y scales.
+    const float* GetFit() const { return m_fit; }
     int32_t GetImageWidth() const { return m_imageWidth; }
     int32_t GetImageHeight() const { return m_imageHeight; }
     C3DObject* GetPicture() const { return m_pPicture; }
@@ -34,6 +36,7 @@ public:
 private:
     int32_t m_imageWidth = -1;
     int32_t m_imageHeight = -1;
+    float m_fit[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     C3DObject* m_pBackground = nullptr;
     C3DObject* m_pPicture = nullptr;
 };

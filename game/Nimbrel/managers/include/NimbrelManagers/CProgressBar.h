@@ -1,8 +1,9 @@
 #pragma once
 // The progress bar of the loading screen: three pictures over each other, of which the middle
 // one is revealed from the left as the loading steps are done. It draws the loading screen
-// under itself. Its position and size are in the reference screen's units, mapped to the
-// virtual screen by the game record's layout factors.
+// under itself. Its position and size are in the reference screen's units, which the loading
+// picture spans: they are placed through the picture's fit, so that the bar keeps its place on
+// the picture at every window shape (by the game record's layout factors without a picture).
 #include <cstdint>
 
 #include "Vornel3D_ToolBox/CManagedObject.h"
@@ -19,7 +20,7 @@ public:
     Status Load() override;
     // Releases the bar. 0.
     Status Unload() override;
-    // The three layers placed for the game's layout factors. 0.
+    // The three layers placed on the loading picture. 0.
     Status Layout();
     Status Reload() override { return Layout(); }
     // The world's loading screen, then the three layers.

@@ -214,6 +214,9 @@ public:
     // The virtual screen of the managed world for the window's size (ComputeVirtualScreen) and
     // the renderer's factors from it to the window; remembers the size laid out for.
     void FitVirtualScreen();
+    // The fonts' text shadows at the text scale, so that a shadow stays as far from its letters
+    // at every window size and shape.
+    void ScaleTextShadows();
     // Relayout once the window's size differs from the one the layout was made for (a window
     // manager's resize, or a display change the platform finished late). 0 when nothing changed.
     Status RelayoutIfResized();

@@ -36,3 +36,9 @@ uint8_t ChooseTextureLevel(uint16_t width, uint16_t height, uint16_t referenceWi
 // The texture halvings built into the assets of a row of the asset table (0 default and ".HD",
 // 1 ".MD", 2 ".SD").
 uint8_t AssetLevelShift(int32_t assetRow);
+
+struct WorldData;
+// The part of the virtual screen where the scene's picture shows: the window less the bands that
+// the view's fit leaves beside or above the reference screen, which the borders cover. Four
+// floats x0, y0, x1, y1 in virtual units; the whole virtual screen before the view is known.
+void ComputeShownPicture(const WorldData& w, float* pOut4);
