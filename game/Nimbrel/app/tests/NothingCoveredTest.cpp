@@ -2,24 +2,39 @@
 // is drawn with the fit and the interfaces with a view of their own that shows the whole
 // reference screen centred: the two rules place them differently at every shape but 4:3, so
 // only the frame drawn says whether an interface lands on what the player must read or click.
+// Where the fitted picture does not fill the window, the borders cover the rest: a band is
+// everything of the window beyond the picture (the reference screen as the fit places it),
+// whatever the borders' own drawing says.
 //
 // Every level of the sample, and the title with each of its pages open, is started in this
 // process after its opening texts (closed as a player closes them), and drawn at 1024x768,
-// 1920x1080, 1920x1200 and 1024x576 (the window's size changed within the one start), in
-// English and in French. Every element draw of a frame is watched as it is drawn: its quad
-// through the matrix it is drawn with, taken to the window's pixels, and its picture laid on it
-// along its texture coordinates; a transparent texel shows nothing. Then
+// 1920x1080, 1920x1200, 1024x576, 1366x768 (bands at the sides), 1280x1024 (bands above and
+// below), 3440x1440 (21:9) and 1229x691 (the window a 1366x768 desktop gives,
+// nine tenths of it), the window's size changed within the one start, in English and in
+// French. Then the places a level reaches later are reached as a player reaches them and looked
+// at too, at the shapes that band or cut the picture and at 1920x1080: the hall once its last
+// find shows the door, the study lit with its drawer open, the clock room's case open with its
+// stairs, a mini-game's board after a few clicks on its pieces. Every element draw of a frame
+// is watched as it is drawn: its quad through the matrix it is drawn with, taken to the
+// window's pixels, and its picture laid on it along its texture coordinates; a transparent
+// texel shows nothing. Then
 // - an element drawn through the interfaces' view after a needed element of the scene covers
 //   it where a pixel of the window shows both;
 // - a needed element drawn after the level's goal line, its picture to copy or a banner shown
 //   lies on it likewise (a piece dealt onto the goal);
-// - a needed element whose seen part reaches past the window is cut.
-// Needed, as the game knows it: an element of a scene drawn in the scene's fit, not marked
-// `decorative` in its scene source, that takes clicks, drags or drops, or shows a picture
-// (a plain colour plate carries nothing to read); each piece a level draws through an element
-// counts as that element. A banner the level shows at its end ("solved", "done", the hall's
-// "well_done") is shown for one frame at each shape, as it will stand, and a mini-game's board
-// is dealt again a few times on each, a deal being drawn at random.
+// - a needed element, of the scene or of an interface, whose seen part reaches past the window
+//   is cut, and one whose seen part reaches into a band lies under it;
+// - a row or column of the safe rectangle (reference x 32-992, y 114-654) the window does not
+//   show is missing.
+// Needed, as the game knows it: an element not marked `decorative` in its scene source that
+// takes clicks, drags or drops, or shows a picture (a plain colour plate carries nothing to
+// read); for the scene, one drawn in the scene's fit; for the interfaces, one drawn through
+// their view or an anchor of its own (the menu button, the monitor's plate, the hint, the items
+// list, the inventory bar, the popups, the tutorial's frame). Each piece a level draws through
+// an element counts as that element. A banner the level shows at its end ("solved", "done",
+// the hall's "well_done") is shown for one frame at each shape, as it will stand, and a
+// mini-game's board is dealt again a few times on each, a deal being drawn at random. Texts
+// (the credits' lines, a popup's words) are no element draws and are not looked at here.
 #include "NimbrelHarness.h"
 #include "Patience.h"
 #include "SampleGamePlay.h"
@@ -43,6 +58,7 @@
 #include <vector>
 
 #include "NimbrelInterfaces/CObjectsInterfaceMenu.h"
+#include "NimbrelInterfaces/CObjectsInterfaceToolbarInventory.h"
 #include "NimbrelLevels/CObjectsLevelGame.h"
 #include "NimbrelManagers/CPopupManager.h"
 #include "NimbrelManagers/CTransitions.h"
@@ -52,6 +68,7 @@
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectsManager.h"
 #include "NimbrelWorld/CScriptBase.h"
+#include "NimbrelWorld/ConstructionFile.h"
 #include "NimbrelWorld/ObjectKindTable.h"
 #include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DObject.h"
@@ -67,8 +84,13 @@ namespace {
 
 struct Shape {
     uint16_t width, height;
+    bool later;  // the places a level reaches later are looked at on it too
 };
-constexpr Shape kShapes[] = {{1024, 768}, {1920, 1080}, {1920, 1200}, {1024, 576}};
+constexpr Shape kShapes[] = {{1024, 768, false},  {1920, 1080, true}, {1920, 1200, false}, {1024, 576, false},
+                             {1366, 768, true},   {1280, 1024, true}, {3440, 1440, true},  {1229, 691, true}};
+
+// The safe rectangle of the reference screen: what every shape shows.
+constexpr float kSafe[4] = {32.0f, 114.0f, 992.0f, 654.0f};
 
 // Coverings that are the design: `covering` over `covered` ("object:element", a final '*'
 // takes any rest) in the place named ('*' for every place); a modal one only while a popup text
@@ -491,13 +513,23 @@ protected:
     {
         return d.interfaceView || (d.object->IsInterface() && d.object->GetTypeCode() != kObjectKindMenu);
     }
-    bool Needed(const Draw& d) const
+    // What the player must see, read or click, of the scene (or, with `face`, of the interfaces).
+    bool Needed(const Draw& d, bool face = false) const
     {
-        if (Interface(d) || decorative.count(Plain(d)) || d.rect.Empty())
+        if (Interface(d) != face || decorative.count(Plain(d)) || d.rect.Empty())
             return false;
         const uint32_t flags = d.object->GetItemRecord(d.element)->flags;
         return !d.texture.empty() || (flags & (kElementClickable | kElementDraggable | kElementDropTarget |
                                                kElementRotatable | kElementHasDropRecord)) != 0;
+    }
+    // The part of the window the fitted picture shows; the rest of the window is banded.
+    Rect Shown() const
+    {
+        const GameScreenScale& s = game->Game()->screen;
+        const WorldData* w = game->World()->GetWorldData();
+        return {std::max(0.0f, s.viewX), std::max(0.0f, s.viewY),
+                std::min(float(w->realWidth), s.viewX + s.viewScaleX * s.referenceWidth),
+                std::min(float(w->realHeight), s.viewY + s.viewScaleY * s.referenceHeight)};
     }
     // What the player reads on the level: its goal line and picture to copy, and its banners.
     static bool Read(const std::string& element)
@@ -529,13 +561,23 @@ protected:
             if (seen.insert(where + " " + line).second)
                 findings.push_back(where + " " + line);
         };
+        const Rect shown = Shown();
+        const auto past = [](const Rect& r, const Rect& edge) {
+            return r.left < edge.left - 0.5f || r.top < edge.top - 0.5f || r.right > edge.right + 0.5f ||
+                   r.bottom > edge.bottom + 0.5f;
+        };
         for (const Draw& under : draws) {
-            if (!Needed(under))
+            const bool face = Needed(under, true);
+            if (!face && !Needed(under))
                 continue;
             const Rect& r = under.rect;
-            if (r.left < window.left - 0.5f || r.top < window.top - 0.5f || r.right > window.right + 0.5f ||
-                r.bottom > window.bottom + 0.5f)
-                note(under.name + " " + Text(r) + " is cut by the window's edge", under, nullptr);
+            const std::string what = (face ? "interface " : "") + under.name + " " + Text(r);
+            if (past(r, window))
+                note(what + " is cut by the window's edge", under, nullptr);
+            else if (past(r, shown))
+                note(what + " lies under a band (the picture shows " + Text(shown) + ")", under, nullptr);
+            if (face)
+                continue;
             const std::string element = Plain(under).substr(Plain(under).find(':') + 1);
             for (const Draw& over : draws) {
                 if (over.order <= under.order || Overlap(over.rect, r) <= 0.0f || Excepted(place, over, under) ||
@@ -550,13 +592,42 @@ protected:
         }
     }
 
-    // The frame at each shape checked, with each banner the level shows at its end, and a
-    // mini-game's board dealt again a few times (a deal is drawn at random).
-    void CheckAtEveryShape(const Place& place, const std::string& page = "")
+    // The rows and columns of the safe rectangle that the window does not show, as the fit
+    // places them.
+    void CheckSafeRectangle(const std::string& where)
+    {
+        const GameScreenScale& s = game->Game()->screen;
+        const WorldData* w = game->World()->GetWorldData();
+        // The reference screen's part in the window.
+        const float left = -s.viewX / s.viewScaleX, top = -s.viewY / s.viewScaleY;
+        const float right = (float(w->realWidth) - s.viewX) / s.viewScaleX;
+        const float bottom = (float(w->realHeight) - s.viewY) / s.viewScaleY;
+        const auto missing = [&](const char* what, float from, float to) {
+            const std::string line = where + " the safe rectangle's " + what + " " + std::to_string(int(from)) + "-" +
+                                     std::to_string(int(std::ceil(to))) + " do not show";
+            if (seen.insert(line).second)
+                findings.push_back(line);
+        };
+        if (top > kSafe[1] + 0.5f)
+            missing("rows", kSafe[1], std::min(top, kSafe[3]));
+        if (bottom < kSafe[3] - 0.5f)
+            missing("rows", std::max(bottom, kSafe[1]), kSafe[3]);
+        if (left > kSafe[0] + 0.5f)
+            missing("columns", kSafe[0], std::min(left, kSafe[2]));
+        if (right < kSafe[2] - 0.5f)
+            missing("columns", std::max(right, kSafe[0]), kSafe[2]);
+    }
+
+    // The frame at each shape checked (at the shapes looked at later only, for a place reached
+    // later: `page` names it), with each banner the level shows at its end, and a mini-game's
+    // board dealt again a few times (a deal is drawn at random).
+    void CheckAtEveryShape(const Place& place, const std::string& page = "", bool later = false)
     {
         uint32_t shapes = 0;
         CObjectsBase* start = Objects()->GetCurrentObject();
         for (const Shape& shape : kShapes) {
+            if (later && !shape.later)
+                continue;
             ASSERT_TRUE(Resize(shape)) << shape.width << "x" << shape.height;
             if (Objects()->GetCurrentObject() != start && PassesOn(place.name))
                 break;
@@ -564,8 +635,11 @@ protected:
             const std::string where = std::string(place.name) + (page.empty() ? "" : " (" + page + ")") + " " +
                                       std::to_string(shape.width) + "x" + std::to_string(shape.height) + " " +
                                       (place.french ? "fr" : "en") + ":";
+            CheckSafeRectangle(where);
             ASSERT_TRUE(WatchAFrame());
             Check(where, place.name);
+            if (later)
+                continue;
             CObjectsBase* level = Objects()->GetCurrentObject();
             for (const char* banner : {"solved", "done", "well_done"}) {
                 ElementRecord* e = level ? Element(level, banner) : nullptr;
@@ -589,6 +663,163 @@ protected:
                 }
         }
         EXPECT_GT(shapes, 0u) << place.name << " left before it was looked at";
+    }
+
+    // ---- the places a level reaches later, reached as a player reaches them ------------------
+
+    struct Point {
+        int32_t x, y;
+    };
+    // Where an element stands in the window's pixels, where the player clicks it.
+    Point Centre(CObjectsBase* object, const char* name) const
+    {
+        float at[3];
+        object->ProjectElementToScreen(at, Element(object, name));
+        const WorldData* w = game->World()->GetWorldData();
+        return {int32_t(std::lround(at[0] * w->scaleX)), int32_t(std::lround(at[1] * w->scaleY))};
+    }
+    CObjectsBase* Named(const char* name) const
+    {
+        const int32_t index = Objects()->FindLevelIndexByName(name);
+        return index >= 0 ? Objects()->GetObject(uint32_t(index)) : nullptr;
+    }
+    // Steps until `done`, a popup text closed as it comes, `act` done again now and then (a click
+    // taken while the screen changed is lost).
+    bool Until(const std::function<bool()>& done, const std::function<bool()>& act = nullptr)
+    {
+        using Clock = std::chrono::steady_clock;
+        auto acted = Clock::time_point{};
+        CPopupManager* popups = game->World()->GetPopupManager();
+        return StepUntil([&] {
+            if (done())
+                return true;
+            if (popups->IsPopupOpen() || popups->IsObjectPopupOpen())
+                game->PostKey(VK_ESCAPE);
+            else if (act && Settled() && Clock::now() - acted >= std::chrono::milliseconds(1500)) {
+                if (!act())
+                    return false;
+                acted = Clock::now();
+            }
+            return game->Step(5) && done();
+        });
+    }
+    bool Click(Point at)
+    {
+        game->PostClick(at.x, at.y);
+        return true;
+    }
+    // Press, moves of a frame each through every point, release, as a player drags.
+    bool Drag(Point from, std::initializer_list<Point> path)
+    {
+        game->Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(from.x, from.y));
+        game->Post(WM_LBUTTONDOWN, MK_LBUTTON, Platform_MakeLParam(from.x, from.y));
+        if (!game->Step())
+            return false;
+        for (const Point& to : path) {
+            for (int i = 1; i <= 6; ++i) {
+                game->Post(WM_MOUSEMOVE, MK_LBUTTON,
+                           Platform_MakeLParam(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6));
+                if (!game->Step())
+                    return false;
+            }
+            from = to;
+        }
+        game->Post(WM_LBUTTONUP, 0, Platform_MakeLParam(from.x, from.y));
+        return game->Step();
+    }
+
+    // The hall after its last find: the tutorial's welcome closed by a click in its frame, each
+    // item clicked until all are found, and the door shown with the congratulations.
+    bool HallDone(CObjectsBase* hall)
+    {
+        CObjectsBase* tuto = Named("tuto");
+        if (!tuto || !Until([&] { return Variable(hall, "welcomed") == 1u; },
+                            [&] { return Click(Centre(tuto, "center")); }))
+            return false;
+        for (const char* item : {"key", "candle", "book", "apple", "quill", "coin", "coin2", "coin3"})
+            if (!Until([&] { return (Element(hall, item)->flags & kElementFound) != 0; },
+                       [&] { return Click(Centre(hall, item)); }))
+                return false;
+        return Until([&] { return (Element(hall, "door")->flags & kElementClickable) != 0 && Shows(Element(hall, "door")); });
+    }
+    // The study lit, its notebook and its drawer's note read, the hall's key (put in the bar as
+    // its find there puts it) turned in the drawer: the drawer open and the way on shown.
+    bool StudyOpen(CObjectsBase* study)
+    {
+        auto* bar = dynamic_cast<CObjectsInterfaceToolbarInventory*>(Named("inventory"));
+        CObjectsBase* notebook = Objects()->GetInterfaceObject(kInterfaceToolbox);
+        if (!bar || !notebook || Failed(bar->AddItem(uint32_t(bar->FindElementByName("key")), 1)))
+            return false;
+        return Until([&] { return Variable(study, "lit") == 1u; }, [&] { return Click(Centre(study, "lamp")); }) &&
+               Until([&] { return Variable(study, "notebookRead") == 1u; },
+                     [&] { return Click(Centre(notebook, "close")); }) &&
+               Until([&] { return Variable(study, "drawerRead") == 1u && Element(bar, "key")->alpha == 1.0f; }) &&
+               Until([&] { return Variable(study, "drawerOpen") == 1u; },
+                     [&] { return Drag(Centre(bar, "key"), {Centre(study, "drawer")}); }) &&
+               Until([&] { return (Element(study, "clock_door")->flags & kElementClickable) != 0 && Settled(); });
+    }
+    // The clock room's dial turned a half round, its case open, the weight hung: the stairs.
+    bool ClockRoomOpen(CObjectsBase* room)
+    {
+        const auto around = [&](float degrees) {
+            const Point dial = Centre(room, "dial");
+            const float radius = 45.0f * game->Game()->screen.viewScaleX;
+            const float a = degrees * 3.14159265f / 180.0f;
+            return Point{dial.x + int32_t(std::lround(radius * std::cos(a))),
+                         dial.y + int32_t(std::lround(radius * std::sin(a)))};
+        };
+        return Until([&] { return Variable(room, "opened") == 1u; },
+                     [&] {
+                         return Drag(around(0.0f), {around(45.0f), around(90.0f), around(135.0f), around(180.0f)});
+                     }) &&
+               Until([&] { return Variable(room, "hung") == 1u; },
+                     [&] { return Drag(Centre(room, "weight"), {Centre(room, "hook")}); }) &&
+               Until([&] { return Shows(Element(room, "stairs")) && Settled(); });
+    }
+    // A board after a few moves: a click on each of a few of its pieces as the frame draws them.
+    bool BoardPlayed(CObjectsBase* board)
+    {
+        if (!WatchAFrame())
+            return false;
+        std::vector<Point> pieces;
+        for (const Draw& d : draws)
+            if (d.object == board && pieces.size() < 6 && !d.rect.Empty() &&
+                (d.object->GetItemRecord(d.element)->flags & (kElementClickable | kElementDraggable)))
+                pieces.push_back({int32_t(std::lround((d.rect.left + d.rect.right) * 0.5f)),
+                                  int32_t(std::lround((d.rect.top + d.rect.bottom) * 0.5f))});
+        for (const Point& at : pieces) {
+            game->PostClick(at.x, at.y);
+            if (!game->Step(10))
+                return false;
+        }
+        return Until([&] { return Plays(board->GetName()); });
+    }
+
+    // The place the level reaches later, when it has one, looked at.
+    void CheckLater(const Place& place)
+    {
+        ASSERT_TRUE(Resize(kShapes[0]));
+        CObjectsBase* level = Objects()->GetCurrentObject();
+        const char* later = nullptr;
+        if (std::strcmp(place.name, "hall") == 0) {
+            ASSERT_TRUE(HallDone(level)) << "the hall's door does not show";
+            later = "door shown";
+        } else if (std::strcmp(place.name, "study") == 0) {
+            ASSERT_TRUE(StudyOpen(level)) << "the study's drawer does not open";
+            later = "lit, drawer open";
+        } else if (std::strcmp(place.name, "clock_room") == 0) {
+            ASSERT_TRUE(ClockRoomOpen(level)) << "the clock room's stairs do not show";
+            later = "case open, stairs";
+        } else if (dynamic_cast<CObjectsLevelGame*>(level) && !PassesOn(place.name)) {
+            ASSERT_TRUE(BoardPlayed(level)) << place.name << " left while it was played";
+            later = "after moves";
+        }
+        if (later) {
+            // Looked at as it stands, once the narrator's line on the way there has gone.
+            CPopupManager* popups = game->World()->GetPopupManager();
+            ASSERT_TRUE(Until([&] { return !popups->IsNarratorShowing() && Settled(); }));
+            ASSERT_NO_FATAL_FAILURE(CheckAtEveryShape(place, later, true));
+        }
     }
 
     std::set<std::string> decorative;
@@ -626,6 +857,7 @@ TEST_P(NothingCovered, AtAnyShape)
     } else {
         ASSERT_TRUE(PastTheOpening(place.name)) << "not settled in " << place.name << boxes;
         ASSERT_NO_FATAL_FAILURE(CheckAtEveryShape(place));
+        ASSERT_NO_FATAL_FAILURE(CheckLater(place));
     }
     EXPECT_TRUE(findings.empty()) << findings.size() << " found:" << Lines(findings);
     EXPECT_EQ(boxes, "");

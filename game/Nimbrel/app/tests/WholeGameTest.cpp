@@ -4,7 +4,8 @@
 // from the title, the study still lit, on through the clock room to chapter 2, whose puzzles the
 // developer skip solves (each has its own player elsewhere), until the last one ends the game,
 // which the profile counts, and the title shows again; continued from there, a new game starts
-// clean. It is played on the reference screen and on a 16:9 one, every click on the window.
+// clean. It is played on the reference screen, on a 16:9 one and on 1366x768, where bands stand
+// at the picture's sides, every click on the picture the window shows.
 #include "NimbrelHarness.h"
 #include "ProfileDump.h"
 #include "SampleGamePlay.h"
@@ -84,14 +85,19 @@ protected:
         return {int32_t(std::lround((width - s.referenceWidth * whole) * 0.5f + x * whole)),
                 int32_t(std::lround((height - s.referenceHeight * whole) * 0.5f + y * whole))};
     }
-    // A point the player's pointer can reach: on the window. A posted click would find an
-    // element lying past the window's edge too, where no player sees or clicks it: `outside`
-    // names such a point.
+    // A point the player's pointer can reach: on the window, on the fitted picture, not on the
+    // bands beyond it. A posted click would find an element lying past the window's edge or
+    // under a band too, where no player sees or clicks it: `outside` names such a point.
     void Reach(Point at)
     {
         const WorldData* w = game->World()->GetWorldData();
+        const GameScreenScale& s = game->Game()->screen;
         if (at.x < 0 || at.y < 0 || at.x >= int32_t(w->realWidth) || at.y >= int32_t(w->realHeight))
             outside += "pointer at " + std::to_string(at.x) + "," + std::to_string(at.y) + " ";
+        else if (float(at.x) < s.viewX || float(at.y) < s.viewY ||
+                 float(at.x) >= s.viewX + s.viewScaleX * s.referenceWidth ||
+                 float(at.y) >= s.viewY + s.viewScaleY * s.referenceHeight)
+            outside += "pointer on a band at " + std::to_string(at.x) + "," + std::to_string(at.y) + " ";
     }
     void Click(Point at)
     {
@@ -371,8 +377,9 @@ struct WindowShape {
     uint16_t width, height;
 };
 
-// The whole game on the reference screen and on a 16:9 one, where the fit shows the reference
-// rows 114 to 690 only.
+// The whole game on the reference screen, on a 16:9 one, where the fit shows the reference
+// rows 114 to 690 only, and on 1366x768, where the fit keeps the reference size and bands the
+// sides.
 class WholeGameOnAScreen : public WholeGame, public ::testing::WithParamInterface<WindowShape> {
 protected:
     void SetUp() override
@@ -544,7 +551,7 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WholeGameOnAScreen,
-                         ::testing::Values(WindowShape{1024, 768}, WindowShape{1024, 576}),
+                         ::testing::Values(WindowShape{1024, 768}, WindowShape{1024, 576}, WindowShape{1366, 768}),
                          [](const ::testing::TestParamInfo<WindowShape>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
