@@ -2630,6 +2630,55 @@ TEST_F(GameFolder, TheTitlesOptionsShowTheCreditsAndChangeTheLanguage)
 
 // The French credits hold a line wider than the frame: it is cut in two, and every line, its
 // pieces too, stands centred in the frame, as the English ones do.
+// The credits' version line stands in the bottom-left corner of the picture the window shows,
+// not under the band that the fit leaves beside the picture (here a window wider than 1024:540,
+// which shows the safe rows at its height between two bands).
+TEST_F(GameFolder, TheVersionLineStandsInThePictureBesideTheBands)
+{
+    ShapedWorld::width = 1024;
+    ShapedWorld::height = 400;
+    NimbrelStartOptions options = NimbrelHarness::DefaultOptions();
+    options.createWorld = []() -> CNimbrelWorld* { return new ShapedWorld(); };
+    NimbrelHarness game(options);
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    CObjectsInterfaceMenu* menu = StepToTitle(game);
+    ASSERT_NE(menu, nullptr);
+    menu->SetPage(kMenuCredits);
+    ASSERT_TRUE(game.Step(10));
+    const WorldData* w = game.World()->GetWorldData();
+    ASSERT_EQ(w->virtualWidth, 1024);
+    float shown[4];
+    ComputeShownPicture(*w, shown);
+    ASSERT_GT(shown[0], 100.0f) << "no band beside the picture";
+    const GameData* data = w->pGame;
+    const float width = data->text.information.width * data->screen.textScale;
+    const float height = data->text.information.height * data->screen.textScale;
+
+    int32_t pixelsWide = 0, pixelsHigh = 0;
+    ASSERT_TRUE(Platform_GL_GetDrawableSize(game.Session().window, &pixelsWide, &pixelsHigh));
+    using ReadPixelsFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, void*);
+    auto readPixels = reinterpret_cast<ReadPixelsFn>(Platform_GL_GetProcAddress("glReadPixels"));
+    ASSERT_NE(readPixels, nullptr);
+    std::vector<uint8_t> picture(size_t(pixelsWide) * pixelsHigh * 3);
+    readPixels(0, 0, pixelsWide, pixelsHigh, 0x1907 /* RGB */, 0x1401 /* unsigned byte */, picture.data());
+    // The line's grey: the first column that shows it on the rows the line is drawn on.
+    int first = INT_MAX;
+    for (int y = int(shown[3] - 1.1f * height); y < int(shown[3] - 0.1f * height); ++y)
+        for (int x = 0; x < pixelsWide && y >= 0 && y < pixelsHigh; ++x) {
+            const uint8_t* rgb = &picture[(size_t(pixelsHigh - 1 - y) * pixelsWide + x) * 3];
+            // Its thin letters blend the grey with the dark ground under it; the bands are purple.
+            const bool grey = std::abs(rgb[0] - rgb[1]) < 10 && std::abs(rgb[2] - rgb[0]) < 12 && rgb[0] > 0x3C &&
+                              rgb[0] < 0xA0;
+            if (grey)
+                first = std::min(first, x);
+        }
+    // Half a character in from the picture's edge: its first letter, not the rest of a line
+    // that starts under the band.
+    EXPECT_GE(first, int(shown[0] + 0.25f * width));
+    EXPECT_LE(first, int(shown[0] + 1.5f * width));
+    EXPECT_EQ(game.Stop(), 0);
+}
+
 TEST_F(GameFolder, TheFrenchCreditsStandCentredLineByLine)
 {
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
