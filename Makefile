@@ -31,13 +31,17 @@ all: release
 deps:
 	bash scripts/install-deps.sh
 
+# The two trees make test builds fail on a compiler warning (NIMBREL_WERROR); the release tree
+# keeps warnings as warnings.
 build/test/CMakeCache.txt:
 	cmake -S . -B build/test $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DNIMBREL_SANITIZE=ON
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DNIMBREL_SANITIZE=ON -DNIMBREL_WERROR=ON
 
 # Both suites run before the verdict, so that a failing Linux test does not hide the Windows
 # results; the last line names the suites that failed.
 test: deps build/test/CMakeCache.txt
+	@# A tree configured before the flag existed gets it too.
+	cmake -S . -B build/test -DNIMBREL_WERROR=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
 	$(MAKE) --no-print-directory windows-tree
 	@failed=""; \
@@ -78,7 +82,7 @@ windows-tree:
 	deps_prefix=$$(bash scripts/build-windows-deps.sh) && \
 	cmake -S . -B build/windows $(GENERATOR) $(LAUNCHER) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/scripts/mingw-w64.cmake \
 		-DNIMBREL_WINDOWS_DEPS=$$deps_prefix -DNIMBREL_HOST_VORNEL=$(HOST_VORNEL) \
-		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" -DCMAKE_C_FLAGS_DEBUG="-O1"
+		-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1" -DCMAKE_C_FLAGS_DEBUG="-O1" -DNIMBREL_WERROR=ON
 	cmake --build build/windows -j $(JOBS)
 
 build/release/CMakeCache.txt:

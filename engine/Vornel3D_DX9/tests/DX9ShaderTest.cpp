@@ -201,8 +201,9 @@ TEST_F(DX9ShaderTest, AShaderThatFailsKeepsNoProgramAndLogsTheCompilersWords)
         EXPECT_NE(log.find(std::string("C3DShader_DX90::Compile - ") + c.failedEntry + " failed! (\"test.dx.frag\""),
                   std::string::npos)
             << log;
-        if (std::string(c.failedEntry) == "ps_main")
+        if (std::string(c.failedEntry) == "ps_main") {
             EXPECT_EQ(log.find("vs_main"), std::string::npos) << "the vertex program is not tried";
+        }
         // Without a program the frame goes on untouched.
         m_shader->Begin(nullptr, nullptr, nullptr);
         EXPECT_EQ(m_engine->GetVertexConstantTable(), nullptr);

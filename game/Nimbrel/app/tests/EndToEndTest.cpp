@@ -239,10 +239,15 @@ protected:
         return false;
     }
 
-    // The X id of the program's window, waiting for it to show; empty when none.
+    // The X id of the program's window, waiting for it to show; empty when none shows within
+    // thirty seconds on a quiet machine, or the program ends first.
     std::string MainWindow(pid_t pid)
     {
-        for (int i = 0; i < 300; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * kPatience);
+        siginfo_t info{};
+        // Until the program ends (asked without collecting it, which Wait does).
+        while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
             const std::string ids = Shell("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
             std::istringstream lines(ids);
             std::string id;
@@ -1354,6 +1359,16 @@ public:
                             std::to_string(p.y) + " click 1 mousemove --window " + id + " 1 1")
                                .c_str()) == 0;
     }
+    // A click that leaves the pointer where it clicked, for the menu's entries: the menu takes a
+    // click where the pointer is as it draws, and on a slow machine a move away that comes in the
+    // same frame as the click carries the click off with it. PointerAside() then moves it away.
+    bool ClickAndStay(WindowPoint p) const
+    {
+        return std::system(("xdotool mousemove --window " + id + " " + std::to_string(p.x) + " " +
+                            std::to_string(p.y) + " click 1")
+                               .c_str()) == 0;
+    }
+    bool PointerAside() const { return std::system(("xdotool mousemove --window " + id + " 1 1").c_str()) == 0; }
     bool Key(const std::string& key) const
     {
         return std::system(("xdotool windowfocus --sync " + id + " key " + key).c_str()) == 0;
@@ -2874,7 +2889,8 @@ public:
         return sorted == "012345678" && pieces != "012345678";
     }
     // Each piece clicked home by selection sort, two clicks an exchange; the whole picture and
-    // the banner.
+    // the banner. The whole picture and the banner show only a few seconds before the circles
+    // come: a slow machine's look may miss them, so the last waits also take what follows.
     void PutBack()
     {
         std::string pieces = Pieces();
@@ -2886,9 +2902,17 @@ public:
             ASSERT_TRUE(level.Click(Cell(at)));
             ASSERT_TRUE(level.Click(Cell(home)));
             std::swap(pieces[at], pieces[home]);
-            ASSERT_TRUE(WaitUntil([&] { return Pieces() == pieces; }, 10)) << Pieces() << " not " << pieces;
+            const bool whole = pieces == "012345678";
+            ASSERT_TRUE(WaitUntil([&] { return Pieces() == pieces || (whole && Solved()); }, 10))
+                << Pieces() << " not " << pieces;
         }
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+    }
+    // The banner, or the circles' floor that follows it.
+    bool Solved()
+    {
+        return IsBannerGold(level.Colour(level.Centre("solved"))) ||
+               Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x202830);
     }
 
 private:
@@ -2956,7 +2980,9 @@ public:
         return sorted == "01234567_" && pieces != "01234567_";
     }
     // The pieces slid home by the clicks of the shortest solution the search's `distance` gives;
-    // the whole picture with its ninth piece and the banner.
+    // the whole picture with its ninth piece and the banner. The last slide, the whole picture
+    // and the banner each show only a moment before the next comes, and the puzzle a few seconds
+    // after: a slow machine's look may miss one, so each wait also takes what comes after it.
     void SlideHome(const std::unordered_map<uint32_t, uint8_t>& distance)
     {
         std::string pieces = Pieces();
@@ -2965,7 +2991,9 @@ public:
             cells.push_back(piece == '_' ? 8 : uint8_t(piece - '0'));
         const std::vector<uint32_t> clicks = JigsawClicks(cells, distance);
         ASSERT_FALSE(clicks.empty()) << pieces;
-        for (uint32_t c : clicks) {
+        for (size_t k = 0; k < clicks.size(); ++k) {
+            const uint32_t c = clicks[k];
+            const bool last = k + 1 == clicks.size();
             SCOPED_TRACE(pieces);
             const std::string before = pieces;
             std::swap(pieces[c], pieces[pieces.find('_')]);
@@ -2975,7 +3003,7 @@ public:
             ASSERT_TRUE(WaitUntil(
                 [&] {
                     const std::string now = Pieces();
-                    if (now == pieces)
+                    if (now == pieces || (last && (now == "012345678" || Solved())))
                         return true;
                     if (now == before && std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(2)) {
                         level.Click(Cell(c));
@@ -2986,8 +3014,14 @@ public:
                 10))
                 << Pieces() << " not " << pieces;
         }
-        ASSERT_TRUE(WaitUntil([&] { return Pieces() == "012345678"; }, 10)) << Pieces();
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return Pieces() == "012345678" || Solved(); }, 10)) << Pieces();
+        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+    }
+    // The banner, or the puzzle's floor that follows it (in a corner where no piece falls).
+    bool Solved()
+    {
+        return IsBannerGold(level.Colour(level.Centre("solved"))) ||
+               Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x203830);
     }
 
 private:
@@ -4418,23 +4452,24 @@ TEST_F(ClockRoomProgram, TheTurnedDialOpensTheCaseAndTheWeightHangsOnItsHook)
 
 namespace {
 
-// How far the frame's texts moved up between two captures: the shift of the second's rows that
-// best matches the first's (light pixels a row), up to `most` pixels.
+// How far the frame's texts moved up between two captures: the shift of the second that lays
+// the most of its light pixels on light pixels of the first, up to `most` pixels. Pixel by pixel,
+// not row by row: the lines of a text stand at even steps, and their rows' counts alone may match
+// a line further or nearer.
 int UpwardShift(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, int width, int most)
 {
-    const int rows = width > 0 ? int(before.size()) / width : 0;
-    std::vector<int> a(size_t(rows), 0), b(size_t(rows), 0);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < width; ++x) {
-            a[size_t(y)] += before[size_t(y * width + x)];
-            b[size_t(y)] += after[size_t(y * width + x)];
-        }
-    int best = -1;
-    double bestScore = -1.0;
-    for (int d = 0; d <= most && d < rows; ++d) {
-        double score = 0.0;
-        for (int y = 0; y + d < rows; ++y)
-            score += double(b[size_t(y)]) * a[size_t(y + d)];
+    if (width <= 0 || after.size() != before.size())
+        return -1;
+    std::vector<size_t> lit;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i])
+            lit.push_back(i);
+    int best = -1, bestScore = -1;
+    for (int d = 0; d <= most; ++d) {
+        const size_t up = size_t(d) * size_t(width);
+        int score = 0;
+        for (size_t i : lit)
+            score += i >= up && after[i - up];
         if (score > bestScore) {
             bestScore = score;
             best = d;
@@ -4488,12 +4523,15 @@ TEST_F(HallProgram, TheTitlesOptionsSwitchTheSettingsShowTheCreditsAndChangeTheL
     };
     ASSERT_TRUE(WaitUntil([&] { return on(0) && on(1); })) << "music and sounds start on";
     EXPECT_FALSE(on(2)) << "a window, not the full screen";
-    // One click each, a second and a half apart, so that each is heard (or not) on its own.
+    // One click each, a second and a half apart, so that each is heard (or not) on its own; the
+    // pointer stays on the entry until the switch has changed, since a click made again could
+    // switch it twice.
     const auto clickOnce = [&](size_t i, bool after) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         const auto when = std::chrono::steady_clock::now();
-        EXPECT_TRUE(hall.Click(entry(i)));
+        EXPECT_TRUE(hall.ClickAndStay(entry(i)));
         EXPECT_TRUE(WaitUntil([&] { return on(i) == after; })) << "switch " << i;
+        EXPECT_TRUE(hall.PointerAside());
         return when;
     };
     const auto musicOff = clickOnce(0, false);
@@ -4503,19 +4541,6 @@ TEST_F(HallProgram, TheTitlesOptionsSwitchTheSettingsShowTheCreditsAndChangeTheL
     int width = 0;
     const std::vector<uint8_t> optionsPage = hall.FrameLight(&width);
     ASSERT_TRUE(ClickUntil(entry(4), [&] { return !on(1) && hall.FrameLight(&width) != optionsPage; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto first = std::chrono::steady_clock::now();
-    const std::vector<uint8_t> before = hall.FrameLight(&width);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto second = std::chrono::steady_clock::now();
-    const std::vector<uint8_t> after = hall.FrameLight(&width);
-    // The lines still below the frame are not drawn over the title.
-    EXPECT_EQ(hall.CountPixels(262.0f, 590.0f, 762.0f, 660.0f,
-                               [](uint32_t c) { return (c & 0xC0C0C0u) == 0xC0C0C0u; }),
-              0);
-    const double seconds = std::chrono::duration<double>(second - first).count();
-    const int shift = UpwardShift(before, after, width, 200);
-    EXPECT_NEAR(double(shift), 60.0 * seconds, 20.0 * seconds) << "over " << seconds << " s";
     // The lines leave the frame below its close button and never cross its gold line: from the
     // frame's top edge to the button's foot the frame shows only what it showed before they came
     // (the button), and the rows of its bottom line stay dark, until the lines that reached the
@@ -4530,13 +4555,46 @@ TEST_F(HallProgram, TheTitlesOptionsSwitchTheSettingsShowTheCreditsAndChangeTheL
         const size_t begin = std::min(end, size_t(std::max(from, 0)) * size_t(width));
         return int(std::count(light.begin() + std::ptrdiff_t(begin), light.begin() + std::ptrdiff_t(end), 1));
     };
+    std::vector<uint8_t> before = hall.FrameLight(&width);
     const int button = lightRows(before, 0, buttonFoot);
-    std::vector<uint8_t> reached;
     int overTop = 0, overLine = 0;
-    EXPECT_TRUE(WaitUntil([&] {
-        const std::vector<uint8_t> now = hall.FrameLight(&width);
+    const auto watch = [&](const std::vector<uint8_t>& now) {
         overTop = std::max(overTop, std::abs(lightRows(now, 0, buttonFoot) - button));
         overLine = std::max(overLine, lightRows(now, lineTop, rowOf(frame.y + frame.height)));
+    };
+    // The lines still below the frame are not drawn over the title.
+    EXPECT_EQ(hall.CountPixels(262.0f, 590.0f, 762.0f, 660.0f,
+                               [](uint32_t c) { return (c & 0xC0C0C0u) == 0xC0C0C0u; }),
+              0);
+    // Their speed (about 60 units a second), over three seconds of what the game drew: each
+    // picture is timed when it is first seen. A loaded machine draws late and unevenly, and
+    // makes up for a late frame in the next one's step; a picture timed whenever the test looked
+    // may show the game's clock of a second earlier, but first sight of each lags its frame by
+    // about the same, the time to draw and read one.
+    std::vector<uint8_t> after;
+    std::chrono::steady_clock::time_point first{}, second{};
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<uint8_t> now = hall.FrameLight(&width);
+        const auto at = std::chrono::steady_clock::now();
+        watch(now);
+        if (now == (after.empty() ? before : after))
+            return false;
+        if (first == std::chrono::steady_clock::time_point{}) {
+            before = now;
+            first = at;
+            return false;
+        }
+        after = now;
+        second = at;
+        return second - first >= std::chrono::seconds(3);
+    }, 10)) << "the credits do not move";
+    const double seconds = std::chrono::duration<double>(second - first).count();
+    const int shift = UpwardShift(before, after, width, 400);
+    EXPECT_NEAR(double(shift), 60.0 * seconds, 20.0 * seconds) << "over " << seconds << " s";
+    std::vector<uint8_t> reached;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<uint8_t> now = hall.FrameLight(&width);
+        watch(now);
         if (reached.empty() && lightRows(now, buttonFoot, buttonFoot + twoLines / 2) > 0)
             reached = now;
         return !reached.empty() && UpwardShift(reached, now, width, 200) >= twoLines;

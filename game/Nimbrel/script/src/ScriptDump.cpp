@@ -28,7 +28,15 @@ std::string Attributes(uint8_t attributes)
     return text.empty() ? "none" : text;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// On mingw-w64 the archetype `printf` checks the Microsoft runtime's formats, which know no %zu;
+// the call itself goes to mingw's own printf (__USE_MINGW_ANSI_STDIO), whose archetype mingw names.
+#ifdef __MINGW_PRINTF_FORMAT
+#define SCRIPT_DUMP_PRINTF __MINGW_PRINTF_FORMAT
+#else
+#define SCRIPT_DUMP_PRINTF printf
+#endif
+
+std::string Format(const char* format, ...) __attribute__((format(SCRIPT_DUMP_PRINTF, 1, 2)));
 
 std::string Format(const char* format, ...)
 {
