@@ -6,6 +6,7 @@
 // - The hall after its last find: the hint button (an interface) lies clear of the door, the
 //   thing the player clicks next.
 // - The circles solved: the banner lies clear of the rings' places, the finished picture.
+// - The profile list: a name of accented letters keeps between its selector and its buttons.
 #include "NimbrelHarness.h"
 #include "Patience.h"
 #include "SampleGamePlay.h"
@@ -19,15 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "NimbrelInterfaces/CObjectsInterfaceMenu.h"
 #include "NimbrelManagers/CPopupManager.h"
 #include "NimbrelManagers/CTransitions.h"
 #include "NimbrelObjects/CObjectsBase.h"
 #include "NimbrelObjects/ElementDrawWatch.h"
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectsManager.h"
+#include "NimbrelWorld/ProfileManager.h"
 #include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/C3DObjectIndex.h"
+#include "Vornel3D_ToolBox/CStringsManager.h"
+#include "Vornel3D_ToolBox/CVornelFont.h"
 #include "VornelPlatform/PlatformMessage.h"
 #include "VornelPlatform/PlatformWindow.h"
 #include "VornelUtils/WorldData.h"
@@ -224,6 +229,46 @@ TEST_F(SampleLayout, TheCirclesBannerLeavesTheFinishedRingsClear)
                                              << " lies on " << Text(d);
         }
         EXPECT_EQ(places, 10u) << "the rings' ten places";
+    }
+    EXPECT_EQ(boxes, "");
+}
+
+// The profile list lays each row out from its widest name: a selector at its left, the rename
+// and delete buttons at its right. Names of letters beyond ASCII, which the font draws in codes
+// of its own, stand between them as drawn: the font's size of the string drawn, at the size and
+// scale of the draw, keeps inside the room the row leaves the name.
+TEST_F(SampleLayout, AProfilesNameStandsBetweenItsSelectorAndItsButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(StartIn("en_US.UTF-8"));
+    ASSERT_TRUE(StepUntil([&] { return Title() != nullptr; })) << boxes;
+    CObjectsInterfaceMenu* menu = Title();
+    CProfileManager* profiles = game->World()->GetProfileManager();
+    const char16_t* const names[] = {u"Hélène Löwe", u"Zoë çàñúñez"};
+    for (int32_t i = 0; i < 2; ++i) {
+        profiles->SetCurrentSlot(i);
+        ASSERT_EQ(profiles->RenameProfile(i, names[i]), kStatusOk);
+        profiles->GetSlot(i)->used = 1;
+    }
+    // As after a name entry: the menu lays its lists out for the names.
+    ASSERT_EQ(menu->UpdateComponents(), kStatusOk);
+    menu->SetPage(kMenuProfiles);
+    ASSERT_TRUE(StepUntil([&] { return Settled() == menu && menu->GetPage() == kMenuProfiles; }));
+    ASSERT_TRUE(game->Step(3));
+    uint32_t count = 0;
+    const MenuEntry* entries = menu->GetEntries(kMenuListProfiles, &count);
+    ASSERT_GE(count, 2u);
+    CNimbrelWorld* world = game->World();
+    const float textScale = world->GetWorldData()->pGame->screen.textScale;
+    const float width = world->MainTextStyle().width * textScale, height = world->MainTextStyle().height * textScale;
+    for (int32_t i = 0; i < 2; ++i) {
+        std::u16string drawn = names[i];
+        world->GetStringsManager()->RemapChars(drawn.data());
+        const MenuEntry& e = entries[i];
+        const C3DVector3 size = world->GetMainFont()->GetTextSize(drawn.c_str(), width * e.scale, height * e.scale);
+        // The selector's centre and the rename button's stand 1.5 marks beyond the room's ends.
+        const float room = e.widestText * e.scale;
+        EXPECT_LE(size.x, room + 0.5f) << "slot " << i << ": the name drawn is " << size.x << " wide in a room of "
+                                       << room;
     }
     EXPECT_EQ(boxes, "");
 }
