@@ -6,6 +6,7 @@
 // - The hall after its last find: the hint button (an interface) lies clear of the door, the
 //   thing the player clicks next.
 // - The circles solved: the banner lies clear of the rings' places, the finished picture.
+// - The title fading in: its first button shows one label, "Play" or "Continue", not both.
 // - The profile list: a name of accented letters keeps between its selector and its buttons.
 #include "NimbrelHarness.h"
 #include "Patience.h"
@@ -230,6 +231,34 @@ TEST_F(SampleLayout, TheCirclesBannerLeavesTheFinishedRingsClear)
         }
         EXPECT_EQ(places, 10u) << "the rings' ten places";
     }
+    EXPECT_EQ(boxes, "");
+}
+
+// The title on a first start at 1600x900, from the first frame that draws it, while it fades in
+// and before it is the object played, until it settles: no frame shows both labels of its
+// first button, "Play" and "Continue", which its scene lays on the same place.
+TEST_F(SampleLayout, TheTitlesFirstButtonShowsOneLabelWhileItFadesIn)
+{
+    ShapedWorld::width = 1600;
+    ShapedWorld::height = 900;
+    ASSERT_NO_FATAL_FAILURE(StartIn("en_US.UTF-8"));
+    uint32_t frames = 0;
+    std::string both;
+    ASSERT_TRUE(StepUntil([&] {
+        const bool settled = Title() != nullptr;
+        if (!WatchAFrame())
+            return true;
+        const size_t play = Draws("title:text_play").size(), more = Draws("title:text_continue").size();
+        frames += play + more > 0 ? 1 : 0;
+        if (play > 0 && more > 0 && both.empty())
+            both = "the title's frame " + std::to_string(frames) + " draws both labels";
+        return settled;
+    })) << boxes;
+    EXPECT_GT(frames, 1u);
+    EXPECT_EQ(both, "");
+    ASSERT_TRUE(WatchAFrame());
+    EXPECT_EQ(Draws("title:text_play").size(), 1u);
+    EXPECT_EQ(Draws("title:text_continue").size(), 0u);
     EXPECT_EQ(boxes, "");
 }
 
