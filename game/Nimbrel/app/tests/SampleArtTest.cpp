@@ -144,8 +144,8 @@ TEST_F(SampleArt, TheBannersWordsStandClearOfTheirEdgeAndBar)
                     last = y;
                 }
             ASSERT_GE(first, 0) << "no words";
-            EXPECT_GE(first - top, 4) << "the words touch the edge at row " << first;
-            EXPECT_GE(bar - last, 2) << "the words reach the bar at row " << last << ", the bar at " << bar;
+            EXPECT_GE(first - top, 4) << "the words touch the edge at row " << first << ", its inside from " << top;
+            EXPECT_GE(bar - last, 4) << "the words reach the bar at row " << last << ", the bar at " << bar;
         }
     }
 }
