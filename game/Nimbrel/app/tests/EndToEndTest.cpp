@@ -3904,8 +3904,8 @@ bool Drag(const std::string& id, WindowPoint from, WindowPoint to)
 // The study's bar, played with drags of the pointer: once the drawer's note is read the key and
 // three coins ("3 x") come into the bar. The key let go beside the drawer glides home and the
 // narrator says it does not fit; let go on the drawer it leaves the bar, the narrator says that
-// the key turned and the drawer slides open. The money box takes the three coins (the count goes down with each, and the last leaves
-// the place empty). The open drawer shows the door to the clock room.
+// the key turned and the drawer slides open. The money box takes the three coins (the count goes down with each, the narrator
+// counts each, and the last leaves the place empty). The open drawer shows the door to the clock room.
 TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
 {
     StartNewPlayer(true);
@@ -3982,19 +3982,21 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     EXPECT_TRUE(WaitUntil(narrated));
     ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
 
-    // The money box: each coin goes in and takes one off the count (no word from the narrator);
+    // The money box: each coin goes in, takes one off the count and is counted by the narrator;
     // the third leaves the coins' place empty.
     const WindowPoint box = hall.Window(748.0f, 572.0f);
     ASSERT_TRUE(Drag(id, coin, box));
     std::vector<int> two;
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(coin), kCoin, 2) && (two = count()) != three && two.size() > 20; }));
-    EXPECT_FALSE(narrated());
+    EXPECT_TRUE(WaitUntil(narrated));
+    ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
     ASSERT_TRUE(Drag(id, coin, box));
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(coin), kCoin, 2) && count().empty(); }));
-    EXPECT_FALSE(narrated());
+    EXPECT_TRUE(WaitUntil(narrated));
+    ASSERT_TRUE(WaitUntil([&] { return !narrated(); }, 20));
     ASSERT_TRUE(Drag(id, coin, box));
     EXPECT_TRUE(WaitUntil([&] { return Near(hall.Colour(coin), kBand, 6); })) << std::hex << hall.Colour(coin);
-    EXPECT_FALSE(narrated());
+    EXPECT_TRUE(WaitUntil(narrated));
 
     // The open drawer showed the door in the right wall: it leads to the clock room, whose
     // hook shows on its wall.

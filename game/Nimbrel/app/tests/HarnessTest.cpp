@@ -2766,7 +2766,7 @@ TEST_F(GameFolder, TheNarratorLinesStandOnOneLineInBothLanguages)
     CPopupManager* popups = game.World()->GetPopupManager();
     for (const int32_t language : {0, 1}) {
         ASSERT_EQ(game.World()->LoadLanguage(language), kStatusOk);
-        for (const char* name : {"first_find", "monitor_done", "no_fit"}) {
+        for (const char* name : {"first_find", "monitor_done", "no_fit", "coin_in_1", "coin_in_2", "coin_in_3"}) {
             SCOPED_TRACE(std::to_string(language) + " " + name);
             popups->ResetNarratorLine();
             // A narrator line opens no popup text.

@@ -2,8 +2,10 @@
 // game's pack, or beside it, and readable by the engine under the names the game looks for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Vornel3D/C3DTextureRaw.h"
 #include "VornelUtils/UtilsPack.h"
@@ -95,6 +97,55 @@ TEST_F(SampleArt, ThePuzzlesSayWhatSolvesThemInBothLanguages)
             ASSERT_EQ(image.LoadFromPacker(&pack), kStatusOk);
             EXPECT_GT(image.GetWidth(), 0);
             image.Release();
+        }
+    }
+}
+
+// A banner's words stand inside its box, clear of its gold edge, and above its gold bar, with a
+// row of the box's ground between the letters' descenders and the bar, in both languages.
+TEST_F(SampleArt, TheBannersWordsStandClearOfTheirEdgeAndBar)
+{
+    for (const char* picture : {"textures/circles/solved", "textures/blackjack/solved"}) {
+        for (const char* variant : {".png", ".fr.png"}) {
+            const std::string name = std::string(picture) + variant;
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(Find(name.c_str()));
+            C3DTextureRaw image(&world);
+            ASSERT_EQ(image.LoadFromPacker(&pack), kStatusOk);
+            const int width = image.GetWidth(), height = image.GetHeight();
+            const uint32_t bytes = image.GetDepth() / 8u;
+            ASSERT_EQ(bytes, 4u);
+            // The gold of the edge, the words and the bar, by rows from the top (the image's rows
+            // are stored from its bottom up), between the edge's rounded corners.
+            std::vector<int> gold(size_t(height), 0);
+            for (int y = 0; y < height; ++y)
+                for (int x = 24; x < width - 24; ++x) {
+                    const uint8_t* p = image.GetPixels() + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * bytes;
+                    // Gold, #f0d040, whichever the order of red and blue.
+                    const uint8_t high = std::max(p[0], p[2]), low = std::min(p[0], p[2]);
+                    gold[size_t(y)] += high > 0xC0 && p[1] > 0xA0 && low < 0x80 ? 1 : 0;
+                }
+            image.Release();
+            // The edge: the first gold rows from the top; the bar: the first row below them
+            // that is gold across most of the width (the words' rows never are).
+            int top = 0;
+            while (top < height && gold[size_t(top)] == 0)
+                ++top;
+            while (top < height && gold[size_t(top)] > 0)
+                ++top;
+            int bar = top;
+            while (bar < height && gold[size_t(bar)] < 180)
+                ++bar;
+            ASSERT_LT(bar, height);
+            int first = -1, last = -1;
+            for (int y = top; y < bar; ++y)
+                if (gold[size_t(y)] > 0) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            ASSERT_GE(first, 0) << "no words";
+            EXPECT_GE(first - top, 4) << "the words touch the edge at row " << first << ", its inside from " << top;
+            EXPECT_GE(bar - last, 4) << "the words reach the bar at row " << last << ", the bar at " << bar;
         }
     }
 }

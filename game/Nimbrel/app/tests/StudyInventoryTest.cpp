@@ -1,8 +1,9 @@
 // The study's inventory bar played in this process through the harness, with the mouse as a
 // player drags: once the drawer's note is read the key and three coins come into the bar; the
 // key let go beside the drawer glides home and the narrator says it does not fit; on the drawer
-// it leaves the bar and the drawer slides open; the money box takes the three coins, one off the
-// bar's count with each, until the coins' place is empty. The key let go on the drawer while the
+// it leaves the bar, the drawer slides open and the goal line gives the way on; the money box
+// takes the three coins, one off the bar's count with each and the narrator counting them,
+// until the coins' place is empty. The key let go on the drawer while the
 // drawer's note shows closes the note.
 #include "NimbrelHarness.h"
 #include "Patience.h"
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectsManager.h"
 #include "NimbrelWorld/CScriptBase.h"
+#include "Vornel3D/C3DObject.h"
+#include "Vornel3D/C3DTexture.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
 #include "VornelPlatform/PlatformMessage.h"
 #include "VornelUtils/UtilsString.h"
@@ -85,7 +90,14 @@ protected:
     // The study, its lamp lit and its notebook read: the drawer's note shows.
     void ReachTheNote()
     {
-        ASSERT_EQ(game.Start(), 0) << boxes;
+        // The player's language, from the variables the platform reads it from, for the start.
+        const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+        for (const char* name : variables)
+            TestSystem_SetEnv(name, locale);
+        const int started = game.Start();
+        for (const char* name : variables)
+            TestSystem_SetEnv(name, nullptr);
+        ASSERT_EQ(started, 0) << boxes;
         ASSERT_TRUE(StepUntil([&] { return game.State() == kGameStatePlaying; }));
         objects = game.World()->GetObjectsManager();
         ASSERT_EQ(objects->SetCurrentLevel(kStudy, kNoObjectIndex, 0), kStatusOk);
@@ -146,6 +158,8 @@ protected:
     }
 
     NimbrelHarness game;
+    // The locale the game starts in; the system's when null.
+    const char* locale = nullptr;
     // Run while the drawer's note shows, before it is closed.
     std::function<void()> atNote;
     CObjectsManager* objects = nullptr;
@@ -224,6 +238,78 @@ TEST_F(StudyInventory, TheKeyOpensTheDrawerAndTheMoneyBoxTakesTheThreeCoins)
     EXPECT_EQ(game.Stop(), 0);
     EXPECT_EQ(boxes, "");
 }
+
+// What the study says once its drawer is open, in the player's language: the goal line on the
+// buttons panel gives the way on (the dark door at the right), and the narrator counts each coin
+// that the money box takes.
+struct StudyWords {
+    const char* locale;
+    const char* coins[3];
+};
+
+void PrintTo(const StudyWords& words, std::ostream* out) { *out << words.locale; }
+
+class StudyWayOn : public StudyInventory, public ::testing::WithParamInterface<StudyWords> {};
+
+TEST_P(StudyWayOn, TheOpenDrawerShowsTheWayOnAndTheNarratorCountsEachCoin)
+{
+    locale = GetParam().locale;
+    ReachTheFilledBar();
+    if (HasFatalFailure())
+        return;
+    CObjectsBase* buttons = objects->GetObject(uint32_t(objects->FindLevelIndexByName("study_buttons")));
+    ASSERT_NE(buttons, nullptr);
+    const auto shows = [&](const char* name) {
+        const ElementRecord* e = buttons->GetItemRecord(uint32_t(buttons->FindElementByName(name)));
+        return e && !(e->flags & kElementHidden) && e->alpha > 0.0f;
+    };
+    EXPECT_TRUE(shows("goal"));
+    EXPECT_FALSE(shows("goal_open"));
+
+    Drag(Centre(bar, "key"), Centre(study, "drawer"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(StepUntil([&] { return Variable(study, "drawerOpen") == 1u; }));
+    ASSERT_TRUE(StepUntil([&] { return shows("goal_open"); }));
+    EXPECT_FALSE(shows("goal"));
+    // The line drawn is the picture of the player's language.
+    C3DTexture* texture = buttons->GetRenderModel()->GetTexture(uint32_t(buttons->FindElementByName("goal_open")), 0);
+    ASSERT_TRUE(texture && texture->GetName());
+    const std::string picture = UtilsString_ToUtf8(texture->GetName());
+    EXPECT_EQ(picture.find(".fr.") != std::string::npos, std::strcmp(locale, "fr_FR.UTF-8") == 0) << picture;
+
+    CPopupManager* popups = game.World()->GetPopupManager();
+    const Point box = Centre(study, "moneybox");
+    const Point coinHome = Centre(bar, "coin");
+    for (uint32_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        popups->ResetNarratorLine();
+        ASSERT_TRUE(StepUntil([&] { return AtHome(coin) && bar->FindPlace(coin) >= 0; }));
+        Drag(coinHome, box);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(StepUntil([&] { return Variable(study, "coins") == n && popups->IsNarratorShowing(); }));
+        std::u16string said = popups->GetNarratorText() ? popups->GetNarratorText() : u"";
+        game.World()->GetStringsManager()->UnmapChars(said.data());
+        EXPECT_EQ(UtilsString_ToUtf8(said.c_str()), GetParam().coins[n - 1]);
+    }
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
+const StudyWords kStudyWords[] = {
+    {"en_US.UTF-8",
+     {"A coin in the money box: one of three.", "Two coins in the money box: one more.",
+      "Three coins: the money box is full."}},
+    {"fr_FR.UTF-8",
+     {"Une pièce dans la tirelire : une sur trois.", "Deux pièces dans la tirelire : plus qu'une.",
+      "Trois pièces : la tirelire est pleine."}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, StudyWayOn, ::testing::ValuesIn(kStudyWords),
+                         [](const ::testing::TestParamInfo<StudyWords>& info) {
+                             return std::string(info.param.locale).substr(0, 2);
+                         });
 
 // The key let go on the drawer's picture in the drawer's note: the note, which speaks of
 // the drawer as locked, closes with the drop, the narrator says that the key turned and the

@@ -288,10 +288,16 @@ void CObjectsInterfaceMenu::PlaceTextOn(uint32_t text, uint32_t button)
 Status CObjectsInterfaceMenu::UpdateState()
 {
     const Status status = CObjectsInterface::UpdateState();
+    ArrangeRoles();
+    return status;
+}
+
+void CObjectsInterfaceMenu::ArrangeRoles()
+{
     for (uint32_t role = 0; role < kMenuRoleCount; ++role)
         HideRole(role);
     if (m_page != kMenuMain)
-        return status;
+        return;
     const GameData* game = m_pWorldData ? m_pWorldData->pGame : nullptr;
     if (game && game->prefetch) {
         if (game->socialLinks[0].enabled)
@@ -303,7 +309,7 @@ Status CObjectsInterfaceMenu::UpdateState()
     CProfileManager* profiles = Profiles();
     const bool texts = m_roles[kMenuTextPlay] >= 0 || m_roles[kMenuTextExit] >= 0;
     if (!texts || m_roles[kMenuButtonParent] < 0 || !profiles || profiles->GetSlotCount() == 0)
-        return status;
+        return;
     uint32_t play = kMenuTextPlay;
     if (profiles->GetSlotCount() == 1) {
         const ProfileSlot* slot = profiles->GetSlot(0);
@@ -317,7 +323,6 @@ Status CObjectsInterfaceMenu::UpdateState()
     ShowRole(kMenuButton03, true);
     PlaceTextOn(kMenuTextExit, kMenuButton03);
     ShowRole(kMenuButtonParent, false);
-    return status;
 }
 
 bool CObjectsInterfaceMenu::OnRoleElement(int32_t element, const uint32_t* roles, uint32_t count) const

@@ -144,6 +144,10 @@ void CObjectsInterfaceMenu::DrawEntries(uint32_t list, uint32_t page)
 
 Status CObjectsInterfaceMenu::Draw()
 {
+    // The title is drawn from the first frame of its fade in, before any update of its state:
+    // its elements hold the scene's state until the roles are arranged ("Play" and "Continue"
+    // both shown on the first button).
+    ArrangeRoles();
     const Status status = CObjectsInterface::Draw();
     if (m_page == kMenuMain)
         return status;

@@ -559,14 +559,15 @@ Status CObjectsInterfaceMenu::UpdateComponents()
     float size[2];
     TextSize(size);
 
-    // The profile list starts from its widest name.
+    // The profile list starts from its widest name, measured as the list draws it: in the
+    // font's codes, where a letter beyond ASCII has the width of the glyph drawn for it.
     float widest = 1.0f;
     CProfileManager* profiles = Profiles();
     for (uint32_t i = 0; profiles && i < profiles->GetSlotCount(); ++i) {
-        const ProfileSlot* slot = profiles->GetSlot(int32_t(i));
-        if (slot && slot->name && slot->name[0]) {
+        char16_t name[kMenuNameBufferSize], line[kMenuNameBufferSize];
+        if (SlotLines(int32_t(i), nullptr, name, line) && name[0]) {
             float s[2];
-            Measure(slot->name, s);
+            Measure(name, s);
             widest = std::max(widest, s[0]);
         }
     }

@@ -297,6 +297,8 @@ protected:
     void ShowRole(uint32_t role, bool clickable);
     void HideRole(uint32_t role);
     void PlaceTextOn(uint32_t text, uint32_t button);
+    // The roles' elements shown or hidden for the page, the main page's labels on its buttons.
+    void ArrangeRoles();
     bool OnRoleElement(int32_t element, const uint32_t* roles, uint32_t count) const;
 
     Status LoadSkins();
