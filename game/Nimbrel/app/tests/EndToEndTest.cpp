@@ -2489,6 +2489,12 @@ public:
         const SceneRect& r = rects.at(element);
         return Window(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
     }
+    // The middle of a banner's gold bar, under its words (rows 56 to 62 of its 80).
+    WindowPoint BannerBar(const std::string& element) const
+    {
+        const SceneRect& r = rects.at(element);
+        return Window(r.x + r.width * 0.5f, r.y + r.height * (59.0f / 80.0f));
+    }
     // The colours at the points, from one capture of the window (-1 outside it).
     std::vector<int64_t> Colours(const std::vector<WindowPoint>& points) const { return WindowColours(id, points); }
     int64_t Colour(WindowPoint p) const { return Colours({p})[0]; }
@@ -2607,7 +2613,7 @@ public:
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
     }
 
 private:
@@ -2637,7 +2643,7 @@ void PlayTheSpiderAndTheMixture(LevelWindow& level)
         ASSERT_TRUE(level.Click(at));
         ASSERT_TRUE(WaitUntil([&] { return Near(level.Colour(at), 0x3A2A20); }, 10));
     }
-    ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+    ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
 }
 
 // A sample level as the program shows it: started at the circles (or from the saved game) and
@@ -2808,7 +2814,7 @@ public:
     // The banner over the solved stacks.
     void SeeTheBanner()
     {
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
     }
 
 private:
@@ -2911,7 +2917,7 @@ public:
     // The banner, or the circles' floor that follows it.
     bool Solved()
     {
-        return IsBannerGold(level.Colour(level.Centre("solved"))) ||
+        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
                Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x202830);
     }
 
@@ -3020,7 +3026,7 @@ public:
     // The banner, or the puzzle's floor that follows it (in a corner where no piece falls).
     bool Solved()
     {
-        return IsBannerGold(level.Colour(level.Centre("solved"))) ||
+        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
                Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x203830);
     }
 
@@ -3119,7 +3125,7 @@ public:
         if (won)
             return true;
         const std::string now = Cells();
-        won = IsBannerGold(level.Colour(level.Centre("solved"))) ||
+        won = IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
               std::count(now.begin(), now.end(), '?') > int(now.size()) / 2 ||
               Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x145050);
         return won;
@@ -3342,7 +3348,7 @@ public:
         Play(0, std::size(kKeys));
         if (::testing::Test::HasFatalFailure())
             return;
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
     }
 
 private:
@@ -3381,7 +3387,7 @@ TEST_F(LabyrinthProgram, TheKeyListBringsTheBallOntoTheGoal)
     labyrinth.Play(0, std::size(LabyrinthPlayer::kKeys));
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10)) << Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10)) << Stderr();
     EXPECT_EQ(labyrinth.Ball(), "5,5");
     // Chapter 2 goes on to the black jack's felt.
     EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(level.Window(1000.0f, 40.0f)), 0x1E5A32, 6); }, 20))
@@ -3432,7 +3438,7 @@ TEST_F(LabyrinthProgram, AGameClosedMidMazeContinuesThere)
     labyrinth.Play(5, std::size(LabyrinthPlayer::kKeys));
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10)) << Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10)) << Stderr();
     Quit();
 }
 
@@ -3556,7 +3562,7 @@ public:
         float x, y;
         CellCentre(3, 2, &x, &y);
         ASSERT_TRUE(WaitUntil([&] { return IsWater(level.Colour(level.Window(x, y))); }, 20));
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
     }
 
 private:
@@ -3691,7 +3697,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         EXPECT_TRUE(WaitUntil([&] { return Divisions() == std::vector<int32_t>{0, 0, 0}; }, 10)) << DivisionsText();
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
     }
 
 private:
@@ -4258,7 +4264,7 @@ public:
         // The banner stays a moment before the labyrinth follows: on a slow machine, whose looks
         // at the last piece may outlast it, the labyrinth's floor is seen instead, which comes
         // only after it.
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))) || LabyrinthShows(); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || LabyrinthShows(); }, 10));
     }
     bool LabyrinthShows() const { return Near(level.Colour(level.Window(980.0f, 40.0f)), 0x1E3440); }
 
@@ -4739,7 +4745,7 @@ public:
                 ASSERT_TRUE(WaitUntil([&] { return BetEnabled(); }, 20));
             }
         }
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.Centre("solved"))); }, 20));
+        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 20));
     }
 
 private:

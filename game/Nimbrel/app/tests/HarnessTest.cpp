@@ -2656,10 +2656,15 @@ TEST_F(GameFolder, TheVersionLineStandsInThePictureBesideTheBands)
 
     int32_t pixelsWide = 0, pixelsHigh = 0;
     ASSERT_TRUE(Platform_GL_GetDrawableSize(game.Session().window, &pixelsWide, &pixelsHigh));
+    using ReadBufferFn = void (*)(uint32_t);
     using ReadPixelsFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, void*);
+    auto readBuffer = reinterpret_cast<ReadBufferFn>(Platform_GL_GetProcAddress("glReadBuffer"));
     auto readPixels = reinterpret_cast<ReadPixelsFn>(Platform_GL_GetProcAddress("glReadPixels"));
-    ASSERT_NE(readPixels, nullptr);
+    ASSERT_TRUE(readBuffer && readPixels);
     std::vector<uint8_t> picture(size_t(pixelsWide) * pixelsHigh * 3);
+    // The frame last drawn, which the back buffer keeps after the swap (the screenshot of a
+    // transition may have left the front one to be read).
+    readBuffer(0x0405 /* back */);
     readPixels(0, 0, pixelsWide, pixelsHigh, 0x1907 /* RGB */, 0x1401 /* unsigned byte */, picture.data());
     // The line's grey: the first column that shows it on the rows the line is drawn on.
     int first = INT_MAX;

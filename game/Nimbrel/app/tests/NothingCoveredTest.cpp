@@ -294,9 +294,7 @@ protected:
         if (IsSkipped())
             return;
         decorative = ReadDecorative();
-        ShapedWorld::width = kShapes[0].width;
-        ShapedWorld::height = kShapes[0].height;
-        options.createWorld = []() -> CNimbrelWorld* { return new ShapedWorld(); };
+        InWindowOf(kShapes[0].width, kShapes[0].height);
     }
     void TearDown() override
     {
@@ -352,14 +350,6 @@ protected:
         });
     }
 
-    // The window at another size, and the game laid out for it.
-    bool Resize(const Shape& shape)
-    {
-        Platform_SetClientSize(game->Session().window, shape.width, shape.height);
-        const WorldData* w = game->World()->GetWorldData();
-        return StepUntil([&] { return w->realWidth == shape.width && w->realHeight == shape.height; }) &&
-               game->Step(3);
-    }
 
     // ---- one frame, watched ----------------------------------------------------------------
 
@@ -628,7 +618,7 @@ protected:
         for (const Shape& shape : kShapes) {
             if (later && !shape.later)
                 continue;
-            ASSERT_TRUE(Resize(shape)) << shape.width << "x" << shape.height;
+            ASSERT_TRUE(Resize(shape.width, shape.height)) << shape.width << "x" << shape.height;
             if (Objects()->GetCurrentObject() != start && PassesOn(place.name))
                 break;
             ++shapes;
@@ -667,17 +657,6 @@ protected:
 
     // ---- the places a level reaches later, reached as a player reaches them ------------------
 
-    struct Point {
-        int32_t x, y;
-    };
-    // Where an element stands in the window's pixels, where the player clicks it.
-    Point Centre(CObjectsBase* object, const char* name) const
-    {
-        float at[3];
-        object->ProjectElementToScreen(at, Element(object, name));
-        const WorldData* w = game->World()->GetWorldData();
-        return {int32_t(std::lround(at[0] * w->scaleX)), int32_t(std::lround(at[1] * w->scaleY))};
-    }
     CObjectsBase* Named(const char* name) const
     {
         const int32_t index = Objects()->FindLevelIndexByName(name);
@@ -708,25 +687,6 @@ protected:
         game->PostClick(at.x, at.y);
         return true;
     }
-    // Press, moves of a frame each through every point, release, as a player drags.
-    bool Drag(Point from, std::initializer_list<Point> path)
-    {
-        game->Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(from.x, from.y));
-        game->Post(WM_LBUTTONDOWN, MK_LBUTTON, Platform_MakeLParam(from.x, from.y));
-        if (!game->Step())
-            return false;
-        for (const Point& to : path) {
-            for (int i = 1; i <= 6; ++i) {
-                game->Post(WM_MOUSEMOVE, MK_LBUTTON,
-                           Platform_MakeLParam(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6));
-                if (!game->Step())
-                    return false;
-            }
-            from = to;
-        }
-        game->Post(WM_LBUTTONUP, 0, Platform_MakeLParam(from.x, from.y));
-        return game->Step();
-    }
 
     // The hall after its last find: the tutorial's welcome closed by a click in its frame, each
     // item clicked until all are found, and the door shown with the congratulations.
@@ -755,7 +715,7 @@ protected:
                      [&] { return Click(Centre(notebook, "close")); }) &&
                Until([&] { return Variable(study, "drawerRead") == 1u && Element(bar, "key")->alpha == 1.0f; }) &&
                Until([&] { return Variable(study, "drawerOpen") == 1u; },
-                     [&] { return Drag(Centre(bar, "key"), {Centre(study, "drawer")}); }) &&
+                     [&] { return PostDrag(Centre(bar, "key"), {Centre(study, "drawer")}); }) &&
                Until([&] { return (Element(study, "clock_door")->flags & kElementClickable) != 0 && Settled(); });
     }
     // The clock room's dial turned a half round, its case open, the weight hung: the stairs.
@@ -770,10 +730,10 @@ protected:
         };
         return Until([&] { return Variable(room, "opened") == 1u; },
                      [&] {
-                         return Drag(around(0.0f), {around(45.0f), around(90.0f), around(135.0f), around(180.0f)});
+                         return PostDrag(around(0.0f), {around(45.0f), around(90.0f), around(135.0f), around(180.0f)});
                      }) &&
                Until([&] { return Variable(room, "hung") == 1u; },
-                     [&] { return Drag(Centre(room, "weight"), {Centre(room, "hook")}); }) &&
+                     [&] { return PostDrag(Centre(room, "weight"), {Centre(room, "hook")}); }) &&
                Until([&] { return Shows(Element(room, "stairs")) && Settled(); });
     }
     // A board after a few moves: a click on each of a few of its pieces as the frame draws them.
@@ -798,7 +758,7 @@ protected:
     // The place the level reaches later, when it has one, looked at.
     void CheckLater(const Place& place)
     {
-        ASSERT_TRUE(Resize(kShapes[0]));
+        ASSERT_TRUE(Resize(kShapes[0].width, kShapes[0].height));
         CObjectsBase* level = Objects()->GetCurrentObject();
         const char* later = nullptr;
         if (std::strcmp(place.name, "hall") == 0) {

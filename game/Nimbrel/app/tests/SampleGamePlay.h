@@ -3,9 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,9 @@
 #include "NimbrelWorld/CScriptBase.h"
 #include "NimbrelWorld/ObjectKindTable.h"
 #include "SampleGameFolder.h"
+#include "VornelPlatform/PlatformMessage.h"
+#include "VornelPlatform/PlatformWindow.h"
+#include "VornelUtils/WorldData.h"
 
 class SampleGamePlay : public SampleGameFolder {
 protected:
@@ -55,6 +60,22 @@ protected:
         ASSERT_EQ(started, 0) << boxes;
     }
 
+    // Games started from now on open a window of this size (a full screen's, for the tests of
+    // screen shapes); Resize changes it within a start.
+    void InWindowOf(uint16_t width, uint16_t height)
+    {
+        ShapedWorld::width = width;
+        ShapedWorld::height = height;
+        options.createWorld = []() -> CNimbrelWorld* { return new ShapedWorld(); };
+    }
+    // The window at another size, and the game laid out for it.
+    bool Resize(uint16_t width, uint16_t height)
+    {
+        Platform_SetClientSize(game->Session().window, width, height);
+        const WorldData* w = game->World()->GetWorldData();
+        return StepUntil([&] { return w->realWidth == width && w->realHeight == height; }) && game->Step(3);
+    }
+
     CObjectsManager* Objects() const { return game->World()->GetObjectsManager(); }
     // The object the game plays, once no level change or screen transition is under way.
     CObjectsBase* Settled() const
@@ -85,6 +106,38 @@ protected:
     {
         const int32_t index = object->FindElementByName(name);
         return index >= 0 ? object->GetItemRecord(uint32_t(index)) : nullptr;
+    }
+
+    // A point of the window, in its pixels, where the player clicks.
+    struct Point {
+        int32_t x, y;
+    };
+    // Where an element stands in the window's pixels.
+    Point Centre(CObjectsBase* object, const char* name) const
+    {
+        float at[3];
+        object->ProjectElementToScreen(at, Element(object, name));
+        const WorldData* w = game->World()->GetWorldData();
+        return {int32_t(std::lround(at[0] * w->scaleX)), int32_t(std::lround(at[1] * w->scaleY))};
+    }
+    // Press, moves of a frame each through every point, release, as a player drags.
+    bool PostDrag(Point from, std::initializer_list<Point> path)
+    {
+        game->Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(from.x, from.y));
+        game->Post(WM_LBUTTONDOWN, MK_LBUTTON, Platform_MakeLParam(from.x, from.y));
+        if (!game->Step())
+            return false;
+        for (const Point& to : path) {
+            for (int i = 1; i <= 6; ++i) {
+                game->Post(WM_MOUSEMOVE, MK_LBUTTON,
+                           Platform_MakeLParam(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6));
+                if (!game->Step())
+                    return false;
+            }
+            from = to;
+        }
+        game->Post(WM_LBUTTONUP, 0, Platform_MakeLParam(from.x, from.y));
+        return game->Step();
     }
 
     std::unique_ptr<NimbrelHarness> game;

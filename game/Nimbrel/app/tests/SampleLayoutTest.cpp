@@ -78,9 +78,7 @@ protected:
         SampleGamePlay::SetUp();
         if (IsSkipped())
             return;
-        ShapedWorld::width = kShapes[0].width;
-        ShapedWorld::height = kShapes[0].height;
-        options.createWorld = []() -> CNimbrelWorld* { return new ShapedWorld(); };
+        InWindowOf(kShapes[0].width, kShapes[0].height);
     }
     void TearDown() override
     {
@@ -130,14 +128,6 @@ protected:
                 found.push_back(d);
         return found;
     }
-    // The window at another size, and the game laid out for it.
-    bool Resize(const Shape& shape)
-    {
-        Platform_SetClientSize(game->Session().window, shape.width, shape.height);
-        const WorldData* w = game->World()->GetWorldData();
-        return StepUntil([&] { return w->realWidth == shape.width && w->realHeight == shape.height; }) &&
-               game->Step(3);
-    }
     // A point of the virtual screen in the window's pixels, where the player clicks.
     void ClickOn(CObjectsBase* object, const char* name)
     {
@@ -186,7 +176,7 @@ TEST_F(SampleLayout, TheHintButtonLeavesTheHallsDoorClearAtEveryShape)
 
     std::string findings;
     for (const Shape& shape : kShapes) {
-        ASSERT_TRUE(Resize(shape));
+        ASSERT_TRUE(Resize(shape.width, shape.height));
         ASSERT_TRUE(WatchAFrame());
         const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height) + ": ";
         const std::vector<Drawn> hint = Draws("hint:button");
@@ -217,7 +207,7 @@ TEST_F(SampleLayout, TheCirclesBannerLeavesTheFinishedRingsClear)
     banner->flags &= ~kElementHidden;
     banner->alpha = 1.0f;
     for (const Shape& shape : {kShapes[0], kShapes[1]}) {
-        ASSERT_TRUE(Resize(shape));
+        ASSERT_TRUE(Resize(shape.width, shape.height));
         ASSERT_TRUE(WatchAFrame());
         const std::vector<Drawn> shown = Draws("circles:solved");
         ASSERT_EQ(shown.size(), 1u);
@@ -239,8 +229,7 @@ TEST_F(SampleLayout, TheCirclesBannerLeavesTheFinishedRingsClear)
 // first button, "Play" and "Continue", which its scene lays on the same place.
 TEST_F(SampleLayout, TheTitlesFirstButtonShowsOneLabelWhileItFadesIn)
 {
-    ShapedWorld::width = 1600;
-    ShapedWorld::height = 900;
+    InWindowOf(1600, 900);
     ASSERT_NO_FATAL_FAILURE(StartIn("en_US.UTF-8"));
     uint32_t frames = 0;
     std::string both;

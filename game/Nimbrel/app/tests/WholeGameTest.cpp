@@ -47,10 +47,6 @@
 
 namespace {
 
-struct Point {
-    int32_t x, y;
-};
-
 class WholeGame : public SampleGamePlay {
 protected:
     // A wait lasts two minutes at most, a limit only a hang reaches.
@@ -62,12 +58,6 @@ protected:
     {
         const WorldData* w = game->World()->GetWorldData();
         return {int32_t(std::lround(x * w->scaleX)), int32_t(std::lround(y * w->scaleY))};
-    }
-    Point Centre(CObjectsBase* object, const char* name) const
-    {
-        float at[3];
-        object->ProjectElementToScreen(at, Element(object, name));
-        return Real(at[0], at[1]);
     }
     // A point of the reference screen (1024 x 768) in the window: where the fit puts the scene's...
     Point Scene(float x, float y) const
@@ -126,21 +116,7 @@ protected:
         Reach(from);
         for (const Point& to : path)
             Reach(to);
-        game->Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(from.x, from.y));
-        game->Post(WM_LBUTTONDOWN, MK_LBUTTON, Platform_MakeLParam(from.x, from.y));
-        if (!game->Step())
-            return false;
-        for (const Point& to : path) {
-            for (int i = 1; i <= 6; ++i) {
-                game->Post(WM_MOUSEMOVE, MK_LBUTTON,
-                           Platform_MakeLParam(from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6));
-                if (!game->Step())
-                    return false;
-            }
-            from = to;
-        }
-        game->Post(WM_LBUTTONUP, 0, Platform_MakeLParam(from.x, from.y));
-        return game->Step();
+        return PostDrag(from, path);
     }
     // The title's road into the game: play, then a new player's name, or the returning
     // player's row of the profile list.
@@ -385,9 +361,7 @@ protected:
     void SetUp() override
     {
         WholeGame::SetUp();
-        ShapedWorld::width = GetParam().width;
-        ShapedWorld::height = GetParam().height;
-        options.createWorld = []() -> CNimbrelWorld* { return new ShapedWorld(); };
+        InWindowOf(GetParam().width, GetParam().height);
     }
 };
 
