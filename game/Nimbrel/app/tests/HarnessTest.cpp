@@ -2628,8 +2628,6 @@ TEST_F(GameFolder, TheTitlesOptionsShowTheCreditsAndChangeTheLanguage)
     EXPECT_EQ(boxes, "");
 }
 
-// The French credits hold a line wider than the frame: it is cut in two, and every line, its
-// pieces too, stands centred in the frame, as the English ones do.
 // The credits' version line stands in the bottom-left corner of the picture the window shows,
 // not under the band that the fit leaves beside the picture (here a window wider than 1024:540,
 // which shows the safe rows at its height between two bands).
@@ -2644,7 +2642,6 @@ TEST_F(GameFolder, TheVersionLineStandsInThePictureBesideTheBands)
     CObjectsInterfaceMenu* menu = StepToTitle(game);
     ASSERT_NE(menu, nullptr);
     menu->SetPage(kMenuCredits);
-    ASSERT_TRUE(game.Step(10));
     const WorldData* w = game.World()->GetWorldData();
     ASSERT_EQ(w->virtualWidth, 1024);
     float shown[4];
@@ -2662,21 +2659,30 @@ TEST_F(GameFolder, TheVersionLineStandsInThePictureBesideTheBands)
     auto readPixels = reinterpret_cast<ReadPixelsFn>(Platform_GL_GetProcAddress("glReadPixels"));
     ASSERT_TRUE(readBuffer && readPixels);
     std::vector<uint8_t> picture(size_t(pixelsWide) * pixelsHigh * 3);
-    // The frame last drawn, which the back buffer keeps after the swap (the screenshot of a
-    // transition may have left the front one to be read).
-    readBuffer(0x0405 /* back */);
-    readPixels(0, 0, pixelsWide, pixelsHigh, 0x1907 /* RGB */, 0x1401 /* unsigned byte */, picture.data());
-    // The line's grey: the first column that shows it on the rows the line is drawn on.
+    // The first column of the last frame that shows the line's grey on the rows it is drawn on.
+    const auto firstGrey = [&] {
+        // The back buffer keeps the frame after the swap (a transition's screenshot may have left
+        // the front one to be read).
+        readBuffer(0x0405 /* back */);
+        readPixels(0, 0, pixelsWide, pixelsHigh, 0x1907 /* RGB */, 0x1401 /* unsigned byte */, picture.data());
+        int first = INT_MAX;
+        for (int y = std::max(0, int(shown[3] - 1.1f * height)); y < int(shown[3] - 0.1f * height) && y < pixelsHigh; ++y)
+            for (int x = 0; x < pixelsWide; ++x) {
+                const uint8_t* rgb = &picture[(size_t(pixelsHigh - 1 - y) * pixelsWide + x) * 3];
+                // Its thin letters blend the grey with the dark ground; the bands are purple.
+                if (std::abs(rgb[0] - rgb[1]) < 10 && std::abs(rgb[2] - rgb[0]) < 12 && rgb[0] > 0x3C && rgb[0] < 0xA0)
+                    first = std::min(first, x);
+            }
+        return first;
+    };
+    // The title fades in on the clock: the line shows once it is bright enough.
     int first = INT_MAX;
-    for (int y = int(shown[3] - 1.1f * height); y < int(shown[3] - 0.1f * height); ++y)
-        for (int x = 0; x < pixelsWide && y >= 0 && y < pixelsHigh; ++x) {
-            const uint8_t* rgb = &picture[(size_t(pixelsHigh - 1 - y) * pixelsWide + x) * 3];
-            // Its thin letters blend the grey with the dark ground under it; the bands are purple.
-            const bool grey = std::abs(rgb[0] - rgb[1]) < 10 && std::abs(rgb[2] - rgb[0]) < 12 && rgb[0] > 0x3C &&
-                              rgb[0] < 0xA0;
-            if (grey)
-                first = std::min(first, x);
-        }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * kPatience);
+    while (first == INT_MAX && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(game.Step());
+        first = firstGrey();
+    }
+    ASSERT_NE(first, INT_MAX) << "the version line never showed";
     // Half a character in from the picture's edge: its first letter, not the rest of a line
     // that starts under the band.
     EXPECT_GE(first, int(shown[0] + 0.25f * width));
@@ -2684,6 +2690,8 @@ TEST_F(GameFolder, TheVersionLineStandsInThePictureBesideTheBands)
     EXPECT_EQ(game.Stop(), 0);
 }
 
+// The French credits hold a line wider than the frame: it is cut in two, and every line, its
+// pieces too, stands centred in the frame, as the English ones do.
 TEST_F(GameFolder, TheFrenchCreditsStandCentredLineByLine)
 {
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
