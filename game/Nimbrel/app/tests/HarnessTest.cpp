@@ -2651,29 +2651,20 @@ TEST_F(GameFolder, TheVersionLineStandsInThePictureBesideTheBands)
     const float width = data->text.information.width * data->screen.textScale;
     const float height = data->text.information.height * data->screen.textScale;
 
-    int32_t pixelsWide = 0, pixelsHigh = 0;
-    ASSERT_TRUE(Platform_GL_GetDrawableSize(game.Session().window, &pixelsWide, &pixelsHigh));
-    using ReadBufferFn = void (*)(uint32_t);
-    using ReadPixelsFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, void*);
-    auto readBuffer = reinterpret_cast<ReadBufferFn>(Platform_GL_GetProcAddress("glReadBuffer"));
-    auto readPixels = reinterpret_cast<ReadPixelsFn>(Platform_GL_GetProcAddress("glReadPixels"));
-    ASSERT_TRUE(readBuffer && readPixels);
-    std::vector<uint8_t> picture(size_t(pixelsWide) * pixelsHigh * 3);
-    // The first column of the last frame that shows the line's grey on the rows it is drawn on.
+    // The first column, near the picture's left edge, of the last frame that shows the line's
+    // grey on the rows it is drawn on.
     const auto firstGrey = [&] {
-        // The back buffer keeps the frame after the swap (a transition's screenshot may have left
-        // the front one to be read).
-        readBuffer(0x0405 /* back */);
-        readPixels(0, 0, pixelsWide, pixelsHigh, 0x1907 /* RGB */, 0x1401 /* unsigned byte */, picture.data());
-        int first = INT_MAX;
-        for (int y = std::max(0, int(shown[3] - 1.1f * height)); y < int(shown[3] - 0.1f * height) && y < pixelsHigh; ++y)
-            for (int x = 0; x < pixelsWide; ++x) {
-                const uint8_t* rgb = &picture[(size_t(pixelsHigh - 1 - y) * pixelsWide + x) * 3];
+        for (int x = 0; x < int(shown[0] + 3.0f * width); ++x)
+            for (int y = std::max(0, int(shown[3] - 1.1f * height)); y < int(shown[3] - 0.1f * height); ++y) {
+                uint32_t c = 0;
+                if (!game.ReadPixel(x, y, &c))
+                    continue;
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
                 // Its thin letters blend the grey with the dark ground; the bands are purple.
-                if (std::abs(rgb[0] - rgb[1]) < 10 && std::abs(rgb[2] - rgb[0]) < 12 && rgb[0] > 0x3C && rgb[0] < 0xA0)
-                    first = std::min(first, x);
+                if (std::abs(r - g) < 10 && std::abs(b - r) < 12 && r > 0x3C && r < 0xA0)
+                    return x;
             }
-        return first;
+        return INT_MAX;
     };
     // The title fades in on the clock: the line shows once it is bright enough.
     int first = INT_MAX;
