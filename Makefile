@@ -32,16 +32,19 @@ deps:
 	bash scripts/install-deps.sh
 
 # The two trees make test builds fail on a compiler warning (NIMBREL_WERROR); the release tree
-# keeps warnings as warnings.
+# keeps warnings as warnings. The sanitizer tree builds every program of the release tree, the
+# benchmarks too (NIMBREL_BENCH), and runs each benchmark once as a test, so that what make run
+# and make bench build fails make test when it no longer builds, links or runs.
+TEST_TREE_FLAGS := -DNIMBREL_SANITIZE=ON -DNIMBREL_WERROR=ON -DNIMBREL_BENCH=ON
 build/test/CMakeCache.txt:
 	cmake -S . -B build/test $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=Debug \
-		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DNIMBREL_SANITIZE=ON -DNIMBREL_WERROR=ON
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" $(TEST_TREE_FLAGS)
 
 # Both suites run before the verdict, so that a failing Linux test does not hide the Windows
 # results; the last line names the suites that failed.
 test: deps build/test/CMakeCache.txt
-	@# A tree configured before the flag existed gets it too.
-	cmake -S . -B build/test -DNIMBREL_WERROR=ON >/dev/null
+	@# A tree configured before a flag existed gets it too.
+	cmake -S . -B build/test $(TEST_TREE_FLAGS) >/dev/null
 	cmake --build build/test -j $(JOBS)
 	$(MAKE) --no-print-directory windows-tree
 	@failed=""; \

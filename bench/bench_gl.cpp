@@ -14,6 +14,7 @@
 #include "BenchSamePicture.h"
 #include "BenchScreenWorld.h"
 #include "BenchTimedApart.h"
+#include "BenchTiming.h"
 #include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/C3DTexture.h"
@@ -208,9 +209,9 @@ void EngineOverBare(benchmark::State& state)
 
 // The machine is shared: medians of repeated runs, not single runs, are compared. The times
 // are wall times: llvmpipe draws in threads of its own, which the main thread's CPU time misses.
-BENCHMARK(EngineFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(EngineFrame)->Unit(benchmark::kMicrosecond)->Apply(Timed<1000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(BareFrame)->Unit(benchmark::kMicrosecond)->Apply(Timed<1000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(EngineOverBare)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(EngineOverBare)->Unit(benchmark::kMicrosecond)->Apply(Timed<2000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);

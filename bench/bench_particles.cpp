@@ -18,6 +18,7 @@
 
 #include "BenchParticleSprites.h"
 #include "BenchTimedApart.h"
+#include "BenchTiming.h"
 #include "OffscreenRenderer.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D_GL/C3DTexture_GL.h"
@@ -248,9 +249,9 @@ void EngineOverBare(benchmark::State& state)
 
 // The machine is shared: medians of repeated runs, not single runs, are compared. The times
 // are wall times: llvmpipe draws in threads of its own, which the main thread's CPU time misses.
-BENCHMARK(EngineParticles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Repetitions(3)
+BENCHMARK(EngineParticles)->Unit(benchmark::kMillisecond)->Apply(Timed<1000, 3>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(BareParticles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Repetitions(3)
+BENCHMARK(BareParticles)->Unit(benchmark::kMillisecond)->Apply(Timed<1000, 3>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(EngineOverBare)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(3)
+BENCHMARK(EngineOverBare)->Unit(benchmark::kMillisecond)->Apply(Timed<2000, 3>)->UseRealTime()
     ->ReportAggregatesOnly(true);

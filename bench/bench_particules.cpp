@@ -19,6 +19,7 @@
 #include "BenchParticleSprites.h"
 #include "BenchSamePicture.h"
 #include "BenchTimedApart.h"
+#include "BenchTiming.h"
 #include "NimbrelManagers/CParticules.h"
 #include "OffscreenRenderer.h"
 #include "VornelUtils/UtilsParameters.h"
@@ -132,5 +133,5 @@ void GameOverEngine(benchmark::State& state)
 
 // The machine is shared: medians of repeated runs are compared, in wall time (llvmpipe draws
 // in threads of its own).
-BENCHMARK(GameOverEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(3)
+BENCHMARK(GameOverEngine)->Unit(benchmark::kMillisecond)->Apply(Timed<2000, 3>)->UseRealTime()
     ->ReportAggregatesOnly(true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchTimedApart.h"
+#include "BenchTiming.h"
 #include "NimbrelManagers/CPopupManager.h"
 #include "OffscreenRenderer.h"
 #include "Vornel3D_ToolBox/CVornelFont.h"
@@ -130,5 +131,5 @@ void PopupOverWrap(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(PopupOverWrap)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(PopupOverWrap)->Unit(benchmark::kMicrosecond)->Apply(Timed<1000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);

@@ -19,6 +19,7 @@
 #include "BenchSamePicture.h"
 #include "BenchScreenWorld.h"
 #include "BenchTimedApart.h"
+#include "BenchTiming.h"
 #include "NimbrelLevels/CObjectsLevel.h"
 #include "NimbrelObjects/ElementInfoWriter.h"
 #include "NimbrelObjects/ObjectModelFiles.h"
@@ -283,9 +284,9 @@ void ObjectOverStraight(benchmark::State& state)
 
 // The machine is shared: medians of repeated runs are compared. Wall times: llvmpipe draws in
 // threads of its own, which the main thread's CPU time misses.
-BENCHMARK(ObjectFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(ObjectFrame)->Unit(benchmark::kMicrosecond)->Apply(Timed<1000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(StraightFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(StraightFrame)->Unit(benchmark::kMicrosecond)->Apply(Timed<1000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(ObjectOverStraight)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(ObjectOverStraight)->Unit(benchmark::kMicrosecond)->Apply(Timed<2000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);

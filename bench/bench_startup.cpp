@@ -17,6 +17,7 @@
 
 #include "BenchScreenWorld.h"
 #include "BenchTimedApart.h"
+#include "BenchTiming.h"
 #include "NimbrelHarness.h"
 #include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DView.h"
@@ -109,4 +110,4 @@ void StartUpToFirstFrame(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Apply(Counted<10>);

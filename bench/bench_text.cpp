@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchTimedApart.h"
+#include "BenchTiming.h"
 #include "OffscreenRenderer.h"
 #include "Vornel3D_GL/C3DTexture_GL.h"
 #include "Vornel3D_ToolBox/CVornelFont.h"
@@ -217,9 +218,9 @@ void EngineOverBare(benchmark::State& state)
 
 // The machine is shared: medians of repeated runs, not single runs, are compared. The times
 // are wall times: llvmpipe draws in threads of its own, which the main thread's CPU time misses.
-BENCHMARK(EngineText)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(EngineText)->Unit(benchmark::kMicrosecond)->Apply(Timed<1000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(BareText)->Unit(benchmark::kMicrosecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(BareText)->Unit(benchmark::kMicrosecond)->Apply(Timed<1000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(EngineOverBare)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime()->Repetitions(5)
+BENCHMARK(EngineOverBare)->Unit(benchmark::kMicrosecond)->Apply(Timed<2000, 5>)->UseRealTime()
     ->ReportAggregatesOnly(true);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "VideoTestWorld.h"
 #include "Vornel3D/C3DTexture.h"
 #include "Vornel3D/VideoOggWriter.h"
@@ -333,7 +334,7 @@ void PlayerOverBareSound(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PlayerOverBarePictures)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(3)
+BENCHMARK(PlayerOverBarePictures)->Unit(benchmark::kMillisecond)->Apply(Timed<2000, 3>)->UseRealTime()
     ->ReportAggregatesOnly(true);
-BENCHMARK(PlayerOverBareSound)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->Repetitions(3)
+BENCHMARK(PlayerOverBareSound)->Unit(benchmark::kMillisecond)->Apply(Timed<2000, 3>)->UseRealTime()
     ->ReportAggregatesOnly(true);

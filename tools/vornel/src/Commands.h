@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "StatusWords.h"
 #include "VornelUtils/Status.h"
 
 constexpr int kExitUsage = 2;
@@ -41,6 +42,3 @@ class CVornelFont;
 // with its pages NAME.%d.png beside it; else a glyph pair by its table (the sheet beside it,
 // ".png" for ".glyph"), or a TrueType face at charSize. kStatusFailed with the reason in why.
 Status LoadShowFont(CVornelFont& font, const std::string& path, uint32_t charSize, std::string& why);
-
-// "the file cannot be opened (0x8001000B)": a status in words and as a code, for messages.
-std::string StatusWords(Status status);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Commands.h"
+#include "StatusWords.h"
 
 COutputFile::COutputFile(std::string path) : m_path(std::move(path))
 {

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "VornelUtils/StatusText.h"
-
 namespace {
 
 // A command, and its usage text: printed on standard output by "vornel help NAME" and
@@ -328,13 +326,6 @@ int CommandVersion(int argc, char**)
         return kExitUsage;
     std::printf("vornel 3.115\n");
     return 0;
-}
-
-std::string StatusWords(Status status)
-{
-    char code[16];
-    std::snprintf(code, sizeof(code), "%08X", static_cast<unsigned>(status));
-    return std::string(StatusText(status)) + " (0x" + code + ")";
 }
 
 int main(int argc, char** argv)
