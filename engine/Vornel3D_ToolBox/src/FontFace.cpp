@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "VornelUtils/UtilsStream.h"
 #include "VornelUtils/UtilsString.h"
 
 namespace {
@@ -351,4 +352,22 @@ std::unique_ptr<uint8_t[]> GlyphSheetPixels(const GlyphSheet& sheet, uint8_t dep
         }
     }
     return pixels;
+}
+
+Status WriteGlyphTable(const GlyphSheet& sheet, uint32_t charHeight, UtilsStream* pStream)
+{
+    if (!pStream)
+        return kStatusFailed;
+    bool written = pStream->Write(&kGlyphTableVersion, 2, 1);
+    for (uint32_t i = 0; i < kGlyphSheetCodes && written; ++i) {
+        const CharRect& r = sheet.cells[i];
+        const float values[4] = {r.left, r.top, r.right, r.bottom};
+        written = pStream->Write(values, 4, 4);
+    }
+    uint8_t record[kFontMetricsSize] = {uint8_t(charHeight)};
+    const float width = float(kGlyphSheetWidth), height = float(sheet.height);
+    std::memcpy(record + 4, &width, 4);
+    std::memcpy(record + 8, &height, 4);
+    written = written && pStream->Write(record, kFontMetricsSize, 1);
+    return written ? kStatusOk : kStatusFailed;
 }

@@ -501,8 +501,10 @@ Status CImageRecipeDrawer::Grid(Context& context)
             y0 = row * canvas.Height() / rows;
             y1 = (row + 1) * canvas.Height() / rows;
         }
-        if (x0 >= canvas.Width() || y0 >= canvas.Height() || x1 == x0 || y1 == y0)
-            continue;  // a cell off the canvas
+        // A cell off the canvas is placed all the same, as a picture there is: a line of its text
+        // that the canvas cuts fails the grid line rather than go unseen.
+        if (x1 == x0 || y1 == y0)
+            continue;  // no pixel of its own: a canvas narrower or lower than the grid's cells
         Picture picture;
         std::vector<DrawnText> texts;
         Status status = LoadPicture(context, word, picture, texts);

@@ -225,17 +225,7 @@ Status CVornelFont::RenderTTF(const char16_t* path, uint32_t charHeight, uint32_
     UtilsStream_File table(kStreamWrite, name);
     if (Failed(table.Open()))
         return kStatusFailed;
-    bool written = table.Write(&kGlyphTableVersion, 2, 1);
-    for (uint32_t i = 0; i < kGlyphSheetCodes && written; ++i) {
-        const CharRect& r = sheet.cells[i];
-        const float values[4] = {r.left, r.top, r.right, r.bottom};
-        written = table.Write(values, 4, 4);
-    }
-    uint8_t record[kFontMetricsSize] = {uint8_t(charHeight)};
-    const float width = float(kGlyphSheetWidth), height = float(sheet.height);
-    std::memcpy(record + 4, &width, 4);
-    std::memcpy(record + 8, &height, 4);
-    written = written && table.Write(record, kFontMetricsSize, 1);
+    bool written = Succeeded(WriteGlyphTable(sheet, charHeight, &table));
     written = Succeeded(table.Close()) && written;
 
     Status status = written ? kStatusOk : kStatusFailed;

@@ -2,8 +2,6 @@
 // engine's font through the GL renderer, as a game maker previews them.
 #include "Commands.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -22,6 +20,7 @@
 #include "Vornel3D_ToolBox/CVornelFont.h"
 #include "Vornel3D_ToolBox/CVornelFontEx.h"
 #include "Vornel3D_ToolBox/CharsetBuilder.h"
+#include "Vornel3D_ToolBox/FontFace.h"
 #include "VornelPlatform/PlatformFile.h"
 #include "VornelUtils/UtilsStream_File.h"
 #include "VornelUtils/UtilsStream_Static.h"
@@ -76,53 +75,55 @@ int Render(int argc, char** argv)
         std::fprintf(stderr, "vornel font: cannot read %s\n", argv[0]);
         return 1;
     }
-    fs::create_directories(folder, error);
-    // The pair is named after the face beside it. It is rendered from a copy of the face in a
-    // folder of its own and moved in only once whole: a failed render leaves the folder as it was.
-    const fs::path work = folder / (".partial" + std::to_string(getpid()));
-    const fs::path copy = work / face.filename();
-    fs::remove_all(work, error);
-    if (!fs::create_directories(work, error) || !fs::copy_file(face, copy, error)) {
-        const std::string reason = error.message();
-        fs::remove_all(work, error);
-        std::fprintf(stderr, "vornel font: cannot write into %s: %s\n", argv[3], reason.c_str());
-        return 1;
-    }
-    CVornelFont font(nullptr);
-    errno = 0;
-    const Status status = font.RenderTTF(UtilsString_FromUtf8(copy.c_str()).c_str(), charSize, spacing);
-    // The system's reason is a pair that could not be written; without one, the face made none.
-    const int writeError = errno;
-    fs::remove(copy, error);
+    // The face is read where it stands and only the pair is written: each file beside its place,
+    // both put in place together once whole, so that a failed render leaves the folder as it was.
+    CFontFace typeface;
+    GlyphSheet sheet;
+    Status status = typeface.OpenForSheet(face.string());
+    if (Succeeded(status))
+        status = typeface.FitFaceToPixelHeight(charSize);
+    if (Succeeded(status))
+        status = BuildGlyphSheet(typeface, spacing, sheet);
     if (Failed(status)) {
-        fs::remove_all(work, error);
-        if (writeError != 0)
-            std::fprintf(stderr, "vornel font: cannot write into %s: %s\n", argv[3], std::strerror(writeError));
-        else
-            std::fprintf(stderr, "vornel font: %s: no glyph sheet at %u pixels: %s\n", argv[0], unsigned(charSize),
-                         StatusWords(status).c_str());
+        std::fprintf(stderr, "vornel font: %s: no glyph sheet at %u pixels: %s\n", argv[0], unsigned(charSize),
+                     StatusWords(status).c_str());
         return 1;
     }
-    std::string unmoved;
-    for (const auto& entry : fs::directory_iterator(work, error)) {
-        fs::rename(entry.path(), folder / entry.path().filename(), error);
-        if (error && unmoved.empty())
-            unmoved = error.message();
+    fs::create_directories(folder, error);
+    const std::string name = face.filename().string() + "." + std::to_string(kGlyphSheetWidth) + "x" +
+                             std::to_string(sheet.height) + "." + std::to_string(charSize) + "." +
+                             std::to_string(spacing);
+    COutputFile table((folder / (name + ".glyph")).string());
+    {
+        UtilsStream_File stream(kStreamWrite, UtilsString_FromUtf8(table.TemporaryPath().c_str()).c_str());
+        status = stream.Open();
+        if (Succeeded(status))
+            status = WriteGlyphTable(sheet, charSize, &stream);
+        const Status closed = stream.Close();
+        if (Failed(status) || Failed(closed)) {
+            std::fprintf(stderr, "vornel font: cannot write %s: %s\n", table.Path().c_str(),
+                         WriteFailure(Failed(status) ? status : closed).c_str());
+            return 1;
+        }
     }
-    fs::remove_all(work, error);
-    if (!unmoved.empty()) {
-        std::fprintf(stderr, "vornel font: cannot write into %s: %s\n", argv[3], unmoved.c_str());
+    COutputFile picture((folder / (name + ".png")).string());
+    std::unique_ptr<uint8_t[]> pixels = GlyphSheetPixels(sheet, 32);
+    C3DTextureRaw image(nullptr);
+    status = pixels ? image.AttachPixels(uint16_t(kGlyphSheetWidth), uint16_t(sheet.height), 32, pixels.get())
+                    : kStatusOutOfMemory;
+    if (Succeeded(status))
+        status = image.SaveToFile(UtilsString_FromUtf8(picture.TemporaryPath().c_str()).c_str(), false);
+    if (Failed(status)) {
+        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", picture.Path().c_str(),
+                     WriteFailure(status).c_str());
         return 1;
     }
-    const std::string stem = face.filename().string() + ".1024x";
-    const std::string tail = "." + std::to_string(charSize) + "." + std::to_string(spacing);
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, stem.size(), stem) == 0 &&
-            (name.size() > tail.size() + 4 && (name.rfind(tail + ".png") == name.size() - tail.size() - 4 ||
-                                               name.rfind(tail + ".glyph") == name.size() - tail.size() - 6)))
-            std::printf("%s\n", entry.path().string().c_str());
+    std::string failed;
+    if (!CommitTogether({&picture, &table}, failed)) {
+        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
+        return 1;
     }
+    std::printf("%s\n%s\n", picture.Path().c_str(), table.Path().c_str());
     return 0;
 }
 

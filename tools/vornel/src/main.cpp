@@ -1,6 +1,7 @@
 // vornel: the game makers' command-line tool, one command per data format.
 #include "Commands.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -330,6 +331,12 @@ int CommandVersion(int argc, char**)
 
 int main(int argc, char** argv)
 {
+#ifdef SIGXFSZ
+    // Past the user's file size limit a write is to fail with its reason (EFBIG), so that the
+    // command names the file and cleans up after itself: the signal would kill the tool without
+    // a word and leave its temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc < 2) {
         PrintToolUsage(stderr);
         return kExitUsage;

@@ -2,9 +2,12 @@
 // texts drawn with it and with a built charset through the GL renderer and read back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "ToolTestSupport.h"
 #include "Vornel3D/C3DTextureRaw.h"
@@ -48,7 +51,7 @@ TEST(CommandFontTest, RendersAPairThenShowsATextWithIt)
     const std::string glyph = (out / "DejaVuSans.ttf.1024x256.30.3.glyph").string();
     EXPECT_EQ(printed, (out / "DejaVuSans.ttf.1024x256.30.3.png").string() + "\n" + glyph + "\n");
     EXPECT_EQ(tooltest::ReadFile(glyph).size(), 4110u);
-    EXPECT_FALSE(std::filesystem::exists(out / "DejaVuSans.ttf"));  // the copy went
+    EXPECT_EQ(tooltest::FolderContents(out).size(), 2u);  // the pair and nothing beside it
 
     const std::filesystem::path line = folder.Path() / "line.png";
     auto shown = RunTool("font show " + glyph + " 'Objet trouvé : 3/10' " + line.string() + " --flags 0x100");
@@ -70,6 +73,37 @@ TEST(CommandFontTest, RendersAPairThenShowsATextWithIt)
     EXPECT_EQ(picture.width, 160);
     EXPECT_EQ(picture.height, 140);
     EXPECT_GT(picture.lit, 150);
+}
+
+TEST(CommandFontTest, RendersFromTheFaceWhereItStandsOnANearlyFullDisk)
+{
+    ASSERT_TRUE(std::filesystem::exists(kFace)) << "fonts-dejavu-core";
+    tooltest::TempFolder folder("vornel-font-");
+    const std::filesystem::path whole = folder.Path() / "whole";
+    const std::string render = "font render " + std::string(kFace) + " 30 3 ";
+    ASSERT_EQ(RunTool(render + whole.string()).first, 0);
+    const auto pair = tooltest::FolderContents(whole);
+    ASSERT_EQ(pair.size(), 2u);
+    // Files of at most 512 KB: room for the pair but not for a copy of the face.
+    constexpr unsigned kPairRoom = 1024;
+    ASSERT_GT(std::filesystem::file_size(kFace), kPairRoom * 512u);
+    for (const auto& [name, bytes] : pair)
+        ASSERT_LT(bytes.size(), kPairRoom * 512u) << name;
+
+    const std::filesystem::path out = folder.Path() / "fonts";
+    auto [status, errors] = tooltest::RunToolWithFileLimit(render + out.string(), kPairRoom);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_TRUE(tooltest::FolderContents(out) == pair) << "not the same pair alone";
+
+    // Room for the table but not the sheet: the sheet is named, and the table is not left alone.
+    std::filesystem::remove_all(out);
+    std::tie(status, errors) = tooltest::RunToolWithFileLimit(render + out.string(), 16);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("cannot write " + (out / "DejaVuSans.ttf.1024x256.30.3.png").string() + ": " +
+                          std::strerror(EFBIG) + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(tooltest::FolderContents(out).empty());
 }
 
 TEST(CommandFontTest, RefusesWhatItCannotUse)

@@ -260,6 +260,8 @@ TEST_F(ImageNewTest, TextThatAPictureOrGridLineCutsFailsThatLine)
     } kCases[] = {
         {"picture inner.recipe 650 10", "right"},
         {"grid 3x1 cell 300x40 - - inner.recipe", "right"},
+        {"grid 4x1 cell 300x40 - - - inner.recipe", "right"},  // a cell wholly off the canvas
+        {"grid 1x3 cell 300x40 - - inner.recipe", "bottom"},
         {"picture inner.recipe -150 10", "left"},
         {"picture inner.recipe 250 55", "bottom"},
         {"picture middle.recipe 600 0", "right"},

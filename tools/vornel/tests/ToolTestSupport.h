@@ -40,12 +40,21 @@ inline std::pair<int, std::string> RunTool(const std::string& arguments, bool er
 }
 
 // Exit status (-1 when the program did not end normally) and standard error of
-// "vornel <arguments>" on what stands for a full disk: no file may grow past 0 bytes (the
-// limit's signal ignored), so every write that reaches a file fails, for the system's reason
-// "File too large" (EFBIG). The tool's output goes to a pipe, which the limit leaves alone.
+// "vornel <arguments>" on what stands for a disk with room for files of `blocks` x 512 bytes
+// and no more: a write that would take a file past that fails, for the system's reason "File
+// too large" (EFBIG). The limit's signal is put back to its default for the tool, as a user's
+// shell leaves it, so a tool that does not ignore it dies of it. The tool's output goes to a
+// pipe, which the limit leaves alone.
+inline std::pair<int, std::string> RunToolWithFileLimit(const std::string& arguments, unsigned blocks)
+{
+    return RunShell("ulimit -f " + std::to_string(blocks) + "; exec env --default-signal=XFSZ " + kTool + " " +
+                    arguments + " 2>&1 >/dev/null");
+}
+
+// The same on a full disk: no file may grow past 0 bytes, so every write that reaches a file fails.
 inline std::pair<int, std::string> RunToolOnFullDisk(const std::string& arguments)
 {
-    return RunShell("trap '' XFSZ; ulimit -f 0; exec " + kTool + " " + arguments + " 2>&1 >/dev/null");
+    return RunToolWithFileLimit(arguments, 0);
 }
 
 // Writes the bytes as the whole file, making its folder; false when it cannot.

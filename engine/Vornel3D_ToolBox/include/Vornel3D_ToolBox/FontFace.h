@@ -12,6 +12,8 @@
 #include "Vornel3D_ToolBox/FontRecords.h"
 #include "VornelUtils/Status.h"
 
+class UtilsStream;
+
 // The face a recipe gets when it names none (fonts-dejavu-core).
 constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -99,3 +101,7 @@ Status BuildGlyphSheet(CFontFace& face, uint32_t spacing, GlyphSheet& sheet, con
 // The coverage rows of a sheet in the order raw images keep them (bottom row first), grey
 // (8 bits) or white with the coverage as alpha (32 bits). Null when out of memory.
 std::unique_ptr<uint8_t[]> GlyphSheetPixels(const GlyphSheet& sheet, uint8_t depth);
+
+// The prepared glyph table of a sheet laid out for characters charHeight pixels high: the
+// version, the cells, then the metrics. kStatusFailed when a write fails.
+Status WriteGlyphTable(const GlyphSheet& sheet, uint32_t charHeight, UtilsStream* pStream);
