@@ -3,6 +3,7 @@
 // files they hand it, and reading and writing those files whole.
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,12 +41,20 @@ inline std::pair<int, std::string> RunTool(const std::string& arguments, bool er
 }
 
 // Exit status (-1 when the program did not end normally) and standard error of
-// "vornel <arguments>" on what stands for a full disk: no file may grow past 0 bytes (the
-// limit's signal ignored), so every write that reaches a file fails, for the system's reason
-// "File too large" (EFBIG). The tool's output goes to a pipe, which the limit leaves alone.
+// "vornel <arguments>" when no file may grow past `blocks` blocks of 512 bytes (the limit's
+// signal ignored): a write that would take a file past it fails, for the system's reason "File
+// too large" (EFBIG). The tool's output goes to a pipe, which the limit leaves alone.
+inline std::pair<int, std::string> RunToolWithFileLimit(const std::string& arguments, uintmax_t blocks)
+{
+    return RunShell("trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec " + kTool + " " + arguments +
+                    " 2>&1 >/dev/null");
+}
+
+// Exit status and standard error of "vornel <arguments>" on what stands for a full disk: no
+// file may grow past 0 bytes, so every write that reaches a file fails.
 inline std::pair<int, std::string> RunToolOnFullDisk(const std::string& arguments)
 {
-    return RunShell("trap '' XFSZ; ulimit -f 0; exec " + kTool + " " + arguments + " 2>&1 >/dev/null");
+    return RunToolWithFileLimit(arguments, 0);
 }
 
 // Writes the bytes as the whole file, making its folder; false when it cannot.
