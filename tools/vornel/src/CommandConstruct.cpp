@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,7 +238,9 @@ std::string GroupTablePath(const std::string& constructionPath, GroupTableKind k
     return GroupsFolder(constructionPath) + (UtilsString_ToUtf8(GroupTableFileName(kind)).c_str() + 7);
 }
 
-bool WriteGroupTable(const std::string& path, const std::string& identity, GroupTableKind kind,
+// The table written to the output's temporary file; false with the reason in `status`, or in
+// the system's error number when the write failed.
+bool WriteGroupTable(COutputFile& output, const std::string& identity, GroupTableKind kind,
                      const std::vector<GroupSource>& groups, Status& status)
 {
     std::vector<GroupTableRecord> records(groups.size());
@@ -253,7 +256,7 @@ bool WriteGroupTable(const std::string& path, const std::string& identity, Group
     UtilsStream_Static stream(kStreamReadWriteGrowable, nullptr, 0);
     stream.Open();
     status = GroupTable_Write(&stream, identity.c_str(), kind, table);
-    const bool ok = Succeeded(status) && WriteWholeFile(path, stream.GetBlock(), stream.GetSize());
+    const bool ok = Succeeded(status) && output.Write(stream.GetBlock(), stream.GetSize());
     stream.Close();
     return ok;
 }
@@ -275,10 +278,14 @@ int Build(const char* descPath, const char* outPath)
     std::memcpy(view.interfaces, source.interfaces, sizeof view.interfaces);
     view.pObjects = source.objects.data();
     view.objectCount = uint32_t(source.objects.size());
+    COutputFile construction(outPath);
+    std::vector<std::unique_ptr<COutputFile>> tables;
+    for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind)
+        tables.push_back(std::make_unique<COutputFile>(GroupTablePath(outPath, GroupTableKind(kind))));
     UtilsStream_Static stream(kStreamReadWriteGrowable, nullptr, 0);
     stream.Open();
     Status status = WriteConstruction(&stream, view);
-    const bool ok = Succeeded(status) && WriteWholeFile(outPath, stream.GetBlock(), stream.GetSize());
+    const bool ok = Succeeded(status) && construction.Write(stream.GetBlock(), stream.GetSize());
     stream.Close();
     if (!ok) {
         std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", outPath, WriteFailure(status).c_str());
@@ -286,12 +293,21 @@ int Build(const char* descPath, const char* outPath)
     }
     std::error_code folderError;
     std::filesystem::create_directories(GroupsFolder(outPath), folderError);
-    for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind) {
-        const std::string path = GroupTablePath(outPath, GroupTableKind(kind));
-        if (!WriteGroupTable(path, source.identity, GroupTableKind(kind), source.tables[kind], status)) {
-            std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", path.c_str(), WriteFailure(status).c_str());
+    for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind)
+        if (!WriteGroupTable(*tables[kind], source.identity, GroupTableKind(kind), source.tables[kind], status)) {
+            std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", tables[kind]->Path().c_str(),
+                         WriteFailure(status).c_str());
             return 1;
         }
+    // The construction and its tables are one output: all of them are put in place, or none.
+    std::vector<COutputFile*> outputs = {&construction};
+    for (const std::unique_ptr<COutputFile>& table : tables)
+        outputs.push_back(table.get());
+    std::string failed;
+    if (!CommitTogether(outputs, failed)) {
+        std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", failed.c_str(),
+                     WriteFailure(kStatusFailed).c_str());
+        return 1;
     }
     return 0;
 }

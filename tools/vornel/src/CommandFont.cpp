@@ -301,15 +301,14 @@ bool ReadText(const char* path, std::u16string& text)
     return ok;
 }
 
-// Writes what `write` puts in a memory stream to the file in one piece.
+// Writes what `write` puts in a memory stream to the output's temporary file in one piece.
 template <typename Writer>
-bool WriteFile(const fs::path& path, Writer write)
+bool WriteFile(COutputFile& output, Writer write)
 {
     UtilsStream_Static out(kStreamReadWriteGrowable, nullptr, 0);
     const Status status = Failed(out.Open()) ? kStatusOutOfMemory : write(&out);
-    errno = 0;
-    if (Failed(status) || !Platform_WriteFileAtomic(path.string().c_str(), out.GetBlock(), out.GetSize())) {
-        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", path.string().c_str(),
+    if (Failed(status) || !output.Write(out.GetBlock(), out.GetSize())) {
+        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", output.Path().c_str(),
                      Failed(status) ? StatusWords(status).c_str() : WriteFailure(kStatusFailed).c_str());
         return false;
     }
@@ -369,27 +368,41 @@ int Build(int argc, char** argv)
     fs::create_directories(folder, error);
     const fs::path charset = folder / (name + ".charset");
     const fs::path symbols = folder / "_symbols.utf8.indexed.ucs2.raw";
-    if (!WriteFile(charset, [&](UtilsStream* s) { return WriteCharset(build, s); }) ||
-        !WriteFile(symbols, [&](UtilsStream* s) { return WriteCharsetSymbols(build, s); }))
+    COutputFile charsetOutput(charset.string()), symbolsOutput(symbols.string());
+    std::vector<std::unique_ptr<COutputFile>> pages;
+    for (size_t p = 0; p < build.sheets.size(); ++p)
+        pages.push_back(std::make_unique<COutputFile>((folder / (name + "." + std::to_string(p) + ".png")).string()));
+    if (!WriteFile(charsetOutput, [&](UtilsStream* s) { return WriteCharset(build, s); }) ||
+        !WriteFile(symbolsOutput, [&](UtilsStream* s) { return WriteCharsetSymbols(build, s); }))
         return 1;
-    std::printf("%s\n", charset.string().c_str());
     for (size_t p = 0; p < build.sheets.size(); ++p) {
-        const fs::path page = folder / (name + "." + std::to_string(p) + ".png");
         std::unique_ptr<uint8_t[]> pixels = GlyphSheetPixels(build.sheets[p], 32);
         C3DTextureRaw image(nullptr);
-        COutputFile output(page.string());
         Status saved = pixels ? image.AttachPixels(uint16_t(kGlyphSheetWidth), uint16_t(build.sheets[p].height), 32,
                                                     pixels.get())
                                : kStatusOutOfMemory;
+        errno = 0;
         if (Succeeded(saved))
-            saved = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
-        if (Failed(saved) || !output.Commit()) {
-            std::fprintf(stderr, "vornel font: cannot write %s: %s\n", page.string().c_str(),
+            saved = image.SaveToFile(UtilsString_FromUtf8(pages[p]->TemporaryPath().c_str()).c_str(), false);
+        if (Failed(saved)) {
+            std::fprintf(stderr, "vornel font: cannot write %s: %s\n", pages[p]->Path().c_str(),
                          WriteFailure(saved).c_str());
             return 1;
         }
-        std::printf("%s\n", page.string().c_str());
     }
+    // The charset, its pages and the symbols table are one output: all of them are put in place,
+    // or none.
+    std::vector<COutputFile*> outputs = {&charsetOutput, &symbolsOutput};
+    for (const std::unique_ptr<COutputFile>& page : pages)
+        outputs.push_back(page.get());
+    std::string failed;
+    if (!CommitTogether(outputs, failed)) {
+        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
+        return 1;
+    }
+    std::printf("%s\n", charset.string().c_str());
+    for (const std::unique_ptr<COutputFile>& page : pages)
+        std::printf("%s\n", page->Path().c_str());
     std::printf("%s\n", symbols.string().c_str());
     return 0;
 }

@@ -122,8 +122,8 @@ int Convert(const char* in, const char* out)
 }
 
 // A make-style list of what the output was drawn from, for builds that draw again only when
-// one of those files changes.
-bool WriteDependencies(const char* depfile, const char* out, const std::vector<std::string>& inputs)
+// one of those files changes; written to the depfile's temporary file.
+bool WriteDependencies(COutputFile& depfile, const char* out, const std::vector<std::string>& inputs)
 {
     auto escaped = [](const std::string& path) {
         std::string text;
@@ -136,17 +136,11 @@ bool WriteDependencies(const char* depfile, const char* out, const std::vector<s
         }
         return text;
     };
-    COutputFile output(depfile);
-    std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
-    if (file == nullptr)
-        return false;
     std::string text = escaped(out) + ":";
     for (const std::string& input : inputs)
         text += " \\\n  " + escaped(input);
     text += "\n";
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok && output.Commit();
+    return depfile.Write(text.data(), text.size());
 }
 
 int New(const char* recipePath, const char* out, const char* depfile)
@@ -176,16 +170,26 @@ int New(const char* recipePath, const char* out, const char* depfile)
     auto world = MakeToolWorld();
     C3DTextureRaw image(world.get());
     COutputFile output(out);
+    std::unique_ptr<COutputFile> dependencies(depfile ? new COutputFile(depfile) : nullptr);
     Status status = image.SetPixelsCopy(uint16_t(width), uint16_t(height), uint8_t(channels * 8), block.data());
     if (Succeeded(status))
         status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
     image.Release();
-    if (Failed(status) || !output.Commit()) {
+    if (Failed(status)) {
         std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, WriteFailure(status).c_str());
         return 1;
     }
-    if (depfile && !WriteDependencies(depfile, out, inputs)) {
+    if (dependencies && !WriteDependencies(*dependencies, out, inputs)) {
         std::fprintf(stderr, "vornel image: cannot write %s: %s\n", depfile, WriteFailure(kStatusFailed).c_str());
+        return 1;
+    }
+    // The picture and its depfile are one output: both are put in place, or neither.
+    std::vector<COutputFile*> outputs = {&output};
+    if (dependencies)
+        outputs.push_back(dependencies.get());
+    std::string failed;
+    if (!CommitTogether(outputs, failed)) {
+        std::fprintf(stderr, "vornel image: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     return 0;

@@ -24,9 +24,10 @@
 
 namespace {
 
-// What `write` puts into a memory stream, as the file at `path`; false with the reason said.
+// What `write` puts into a memory stream, written to the output's temporary file; false with
+// the reason said.
 template <typename Writer>
-bool WriteFile(const std::string& path, const char* scenePath, const char* what, Writer write)
+bool WriteFile(COutputFile& output, const char* scenePath, const char* what, Writer write)
 {
     UtilsStream_Static stream(kStreamReadWriteGrowable, nullptr, 0);
     stream.Open();
@@ -34,13 +35,12 @@ bool WriteFile(const std::string& path, const char* scenePath, const char* what,
         std::fprintf(stderr, "vornel scene: %s: cannot be written as %s\n", scenePath, what);
         return false;
     }
-    const bool ok = WriteWholeFile(path, stream.GetBlock(), stream.GetSize());
+    const bool ok = output.Write(stream.GetBlock(), stream.GetSize());
+    if (!ok)
+        std::fprintf(stderr, "vornel scene: cannot write %s: %s\n", output.Path().c_str(),
+                     WriteFailure(kStatusFailed).c_str());
     stream.Close();
-    if (!ok) {
-        std::fprintf(stderr, "vornel scene: cannot write %s: %s\n", path.c_str(), WriteFailure(kStatusFailed).c_str());
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 // The typed keys of a source track, made into a modifier; null when it cannot be made.
@@ -77,8 +77,10 @@ int Build(const char* scenePath, const std::string& outDir, const std::string& b
     }
     const ElementInfoView view = source.View();
     const std::string stem = outDir + "/" + base + "_object_" + std::to_string(number);
-    if (!WriteFile(stem + ".raw", scenePath, "an element-info file",
-                   [&](UtilsStream* s) { return WriteElementInfo(s, view); }))
+    COutputFile info(stem + ".raw");
+    COutputFile models[2] = {COutputFile(stem + ".obj.3dx"), COutputFile(stem + ".col.3dx")};
+    COutputFile animation(stem + ".ani.raw");
+    if (!WriteFile(info, scenePath, "an element-info file", [&](UtilsStream* s) { return WriteElementInfo(s, view); }))
         return 1;
 
     auto world = std::make_unique<WorldData>();
@@ -94,12 +96,12 @@ int Build(const char* scenePath, const std::string& outDir, const std::string& b
     }
     for (bool collision : {false, true}) {
         C3DObjectRaw raw(world.get());
-        ok = ok && WriteFile(stem + (collision ? ".col.3dx" : ".obj.3dx"), scenePath, "a model", [&](UtilsStream* s) {
+        ok = ok && WriteFile(models[collision], scenePath, "a model", [&](UtilsStream* s) {
                  const Status built = BuildObjectModel(&raw, parts.data(), uint32_t(parts.size()), collision);
                  return Failed(built) ? built : raw.Write3dx(s, kObjectModelFileFlags);
              });
     }
-    ok = ok && WriteFile(stem + ".ani.raw", scenePath, "an animation file", [&](UtilsStream* s) {
+    ok = ok && WriteFile(animation, scenePath, "an animation file", [&](UtilsStream* s) {
              return WriteObjectAnimation(s, uint32_t(source.elements.size()), tracks.data());
          });
     for (C3DObjectModifier* track : tracks)
@@ -107,7 +109,16 @@ int Build(const char* scenePath, const std::string& outDir, const std::string& b
             track->Release();
             delete track;
         }
-    return ok ? 0 : 1;
+    if (!ok)
+        return 1;
+    // The element-info file and the models and animation file it names are one output: all of
+    // them are put in place, or none.
+    std::string failed;
+    if (!CommitTogether({&info, &models[0], &models[1], &animation}, failed)) {
+        std::fprintf(stderr, "vornel scene: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // The model lines of every element, from the model files beside the element-info file; none

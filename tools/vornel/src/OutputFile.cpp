@@ -31,6 +31,18 @@ std::string COutputFile::Beside(const char* kind) const
     return m_path.substr(0, stem) + kind + std::to_string(getpid()) + m_path.substr(stem);
 }
 
+bool COutputFile::Write(const void* bytes, size_t size)
+{
+    // A reason left by an earlier call is not this write's.
+    errno = 0;
+    std::FILE* file = std::fopen(m_temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(bytes, 1, size, file) == size;
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
 bool COutputFile::Commit()
 {
     m_committed = std::rename(m_temporary.c_str(), m_path.c_str()) == 0;
@@ -84,10 +96,5 @@ std::string WriteFailure(Status status)
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size)
 {
     COutputFile output(path);
-    std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    return ok && output.Commit();
+    return output.Write(bytes, size) && output.Commit();
 }

@@ -22,6 +22,9 @@ public:
     const std::string& Path() const { return m_path; }
     // Where the writer writes.
     const std::string& TemporaryPath() const { return m_temporary; }
+    // Writes the bytes as the whole temporary file; false with the reason in the system's error
+    // number.
+    bool Write(const void* bytes, size_t size);
     // Renames the temporary file over the output; false (and no output) when it cannot.
     bool Commit();
 

@@ -1,10 +1,12 @@
 // Every writer of the tool on a full disk: it fails at its write, naming the file and the
 // system's reason, the output written before stays as it was and nothing is left beside it.
+// An output of several files stays whole too when the disk fills or a rename fails part-way.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -84,3 +86,144 @@ TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
             << "the old output was replaced or a file was left beside it";
     }
 }
+
+namespace {
+
+// A face that `font build` fits its charset's glyphs from.
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// An output of several files that a command replaces whole or keeps whole, as an old output
+// from one set of inputs is overwritten from a larger one.
+struct WholeOutput {
+    const char* name;
+    // Writes the inputs of the old output, or the new one's, into the folder.
+    void (*inputs)(const fs::path& in, bool renewed);
+    // The command line writing the output from the folder `in` into the folder `out`.
+    std::string (*command)(const fs::path& in, const fs::path& out);
+    const char* first;  // the file the command writes first
+    const char* over;   // the first later file of the new output too large for a limit the first fits
+    const char* last;   // the file the command puts in place last
+};
+
+void PrintTo(const WholeOutput& output, std::ostream* out)
+{
+    *out << output.name;
+}
+
+void Inputs(const fs::path& file, const std::string& text)
+{
+    ASSERT_TRUE(tooltest::WriteFile(file, text));
+}
+
+const WholeOutput kWholeOutputs[] = {
+    {"SceneBuild",
+     [](const fs::path& in, bool renewed) {
+         std::string scene = "object a\n";
+         for (int e = 0; e < (renewed ? 300 : 1); ++e)
+             scene += "element e" + std::to_string(e) + " at=" + std::to_string(e) + ",0 size=10,10\n";
+         Inputs(in / "a.scene", scene);
+     },
+     [](const fs::path& in, const fs::path& out) {
+         return "scene build " + (in / "a.scene").string() + " " + out.string() + " --base A --number 1";
+     },
+     "A_object_1.raw", "A_object_1.obj.3dx", "A_object_1.ani.raw"},
+    {"ConstructBuild",
+     [](const fs::path& in, bool renewed) {
+         std::string construct = "identity A\nobject title MENU\n";
+         for (int label = 0; label < (renewed ? 100 : 1); ++label)
+             construct += "label l" + std::to_string(label) + " 0 0 0 0 @hall@key @hall@book @hall@apple\n";
+         Inputs(in / "a.construct", construct + (renewed ? "object hall EXPLO\n" : ""));
+     },
+     [](const fs::path& in, const fs::path& out) {
+         return "construct build " + (in / "a.construct").string() + " " + (out / "a.raw").string();
+     },
+     "a.raw", "groups/_labels_groups.raw", "groups/_popups_groups.raw"},
+    {"FontBuild",
+     [](const fs::path& in, bool renewed) {
+         // Letters past ASCII, which the charset maps.
+         Inputs(in / "fr.txt", renewed ? "Où est la clé ? Ça, à côté du château." : "Oui");
+     },
+     [](const fs::path& in, const fs::path& out) {
+         return "font build " + kDejaVu + " 40 " + out.string() + " --text fr:" + (in / "fr.txt").string();
+     },
+     "charset.charset", "charset.0.png", "charset.0.png"},
+    {"ImageNewWithDepfile",
+     [](const fs::path& in, bool renewed) {
+         // Parts with long names make the depfile outgrow the small picture.
+         std::string recipe = std::string("size 2x2\nfill ") + (renewed ? "#00ff00" : "#ff0000") + "\n";
+         for (int part = 0; part < (renewed ? 8 : 0); ++part) {
+             const std::string name = "part" + std::to_string(part) + std::string(150, 'p') + ".recipe";
+             Inputs(in / name, "size 1x1\nfill #0000ff\n");
+             recipe += "picture " + name + " 0 0\n";
+         }
+         Inputs(in / "a.recipe", recipe);
+     },
+     [](const fs::path& in, const fs::path& out) {
+         return "image new " + (in / "a.recipe").string() + " " + (out / "a.png").string() + " --depfile " +
+                (out / "a.d").string();
+     },
+     "a.png", "a.d", "a.d"},
+};
+
+class WholeOutputTest : public ::testing::TestWithParam<WholeOutput> {
+protected:
+    // The old output written from the old inputs into `out`, and the inputs made new.
+    void WriteOldOutput()
+    {
+        fs::create_directories(out);
+        GetParam().inputs(in, false);
+        ASSERT_EQ(RunTool(GetParam().command(in, out)).first, 0);
+        GetParam().inputs(in, true);
+    }
+
+    tooltest::TempFolder temp{"vornel-whole-output-"};
+    const fs::path in = temp.Path() / "in";
+    const fs::path out = temp.Path() / "out";
+};
+
+TEST_P(WholeOutputTest, ADiskWithRoomForTheFirstFileOnlyKeepsTheOldOutput)
+{
+    const WholeOutput& output = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteOldOutput());
+    // The new output written whole elsewhere (a folder name as long as the output's, for the
+    // depfile that names it) gives the limit: its first file fits, the later one does not.
+    const fs::path elsewhere = temp.Path() / "new";
+    fs::create_directories(elsewhere);
+    ASSERT_EQ(RunTool(output.command(in, elsewhere)).first, 0);
+    const uintmax_t blocks = (fs::file_size(elsewhere / output.first) + 511) / 512;
+    ASSERT_GT(fs::file_size(elsewhere / output.over), blocks * 512);
+    ASSERT_TRUE(tooltest::ReadFile(elsewhere / output.first) != tooltest::ReadFile(out / output.first))
+        << "the first file would not show that it was replaced";
+    const auto before = tooltest::FolderContents(out);
+
+    const auto [status, errors] = tooltest::RunToolWithFileLimit(output.command(in, out), blocks);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("cannot write " + (out / output.over).string() + ": " + std::strerror(EFBIG) + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(tooltest::FolderContents(out) == before)
+        << "an old file was replaced, or a file was left beside them";
+}
+
+TEST_P(WholeOutputTest, ALastRenameThatFailsKeepsTheOldOutput)
+{
+    const WholeOutput& output = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteOldOutput());
+    // A folder where the last file goes: every other file is in place when its rename fails.
+    const fs::path last = out / output.last;
+    fs::remove(last);
+    ASSERT_TRUE(tooltest::WriteFile(last / "kept", "kept"));
+    const auto before = tooltest::FolderContents(out);
+
+    const auto [status, errors] = RunTool(output.command(in, out), true);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("cannot write " + last.string() + ": " + std::strerror(EISDIR) + "\n"), std::string::npos)
+        << errors;
+    EXPECT_TRUE(tooltest::FolderContents(out) == before)
+        << "an old file was replaced, or a file was left beside them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WholeOutputTest, ::testing::ValuesIn(kWholeOutputs),
+                         [](const ::testing::TestParamInfo<WholeOutput>& info) { return info.param.name; });
+
+} // namespace

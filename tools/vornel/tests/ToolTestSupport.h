@@ -3,6 +3,7 @@
 // files they hand it, and reading and writing those files whole.
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +46,7 @@ inline std::pair<int, std::string> RunTool(const std::string& arguments, bool er
 // too large" (EFBIG). The limit's signal is put back to its default for the tool, as a user's
 // shell leaves it, so a tool that does not ignore it dies of it. The tool's output goes to a
 // pipe, which the limit leaves alone.
-inline std::pair<int, std::string> RunToolWithFileLimit(const std::string& arguments, unsigned blocks)
+inline std::pair<int, std::string> RunToolWithFileLimit(const std::string& arguments, uintmax_t blocks)
 {
     return RunShell("ulimit -f " + std::to_string(blocks) + "; exec env --default-signal=XFSZ " + kTool + " " +
                     arguments + " 2>&1 >/dev/null");
