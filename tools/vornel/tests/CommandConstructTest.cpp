@@ -58,7 +58,7 @@ TEST_F(ConstructCommandTest, SampleDumpsWithItsLabelsAndBuildsAgainToTheSameByte
               "popup portraits_title 15\npopup tuto_welcome 16\npopup tuto_key 17\npopup tuto_more 18\n"
               "popup tuto_skip 19\npopup tuto_skip_question 20\npopup hint_study 21\n"
               "popup hint_clock 22\npopup drawer_opened 23\npopup hint_study_open 24\npopup coin_in_1 25\n"
-              "popup coin_in_2 26\npopup coin_in_3 27\n");
+              "popup coin_in_2 26\npopup coin_in_3 27\npopup hint_clock_stairs 28\n");
     const std::string built = ReadFile(Path("out.raw"));
     Write("again.construct", dump);
     ASSERT_EQ(Build(Path("again.construct"), "again.raw").first, 0);

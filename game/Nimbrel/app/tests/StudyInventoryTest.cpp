@@ -3,8 +3,8 @@
 // key let go beside the drawer glides home and the narrator says it does not fit; on the drawer
 // it leaves the bar, the drawer slides open and the goal line gives the way on; the money box
 // takes the three coins, one off the bar's count with each and the narrator counting them,
-// until the coins' place is empty. The key let go on the drawer while the
-// drawer's note shows closes the note.
+// until the coins' place is empty; a coin's line goes with the study when the menu button leaves
+// it. The key let go on the drawer while the drawer's note shows closes the note.
 #include "NimbrelHarness.h"
 #include "Patience.h"
 #include "SampleGameFolder.h"
@@ -29,6 +29,7 @@
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectsManager.h"
 #include "NimbrelWorld/CScriptBase.h"
+#include "NimbrelWorld/ObjectKindTable.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/C3DTexture.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
@@ -310,6 +311,64 @@ INSTANTIATE_TEST_SUITE_P(Languages, StudyWayOn, ::testing::ValuesIn(kStudyWords)
                          [](const ::testing::TestParamInfo<StudyWords>& info) {
                              return std::string(info.param.locale).substr(0, 2);
                          });
+
+// The narrator's line goes with the level it was said in: the menu button leaves the study while
+// a coin's line shows, and the line is gone as the study fades out, before the title shows; back
+// in the study, the narrator counts the next coin as before.
+TEST_F(StudyInventory, TheNarratorsLineGoesWithTheLevelLeftForTheTitle)
+{
+    ReachTheFilledBar();
+    if (HasFatalFailure())
+        return;
+    CPopupManager* popups = game.World()->GetPopupManager();
+    const Point box = Centre(study, "moneybox");
+    const Point coinHome = Centre(bar, "coin");
+    Drag(coinHome, box);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(StepUntil([&] { return Variable(study, "coins") == 1u && popups->IsNarratorShowing(); }));
+
+    CObjectsBase* way = objects->GetObject(uint32_t(objects->FindLevelIndexByName("level_menu")));
+    ASSERT_NE(way, nullptr);
+    const Point menu = Centre(way, "menu");
+    const auto atTitle = [&] {
+        const CObjectsBase* current = objects->GetCurrentObject();
+        return game.State() == kGameStatePlaying && current && current->GetTypeCode() == kObjectKindMenu;
+    };
+    // Clicked again while nothing happens, as a player would; what shows is looked at each frame
+    // from the level change on.
+    bool leaving = false, lineWhileLeaving = false;
+    auto clicked = std::chrono::steady_clock::time_point{};
+    ASSERT_TRUE(StepUntil([&] {
+        const int32_t state = game.State();
+        if (state != kGameStatePlaying && state != kGameStateLevelChange)
+            leaving = true;
+        if (leaving)
+            lineWhileLeaving |= popups->IsNarratorShowing();
+        if (!leaving && std::chrono::steady_clock::now() - clicked > std::chrono::milliseconds(1500)) {
+            game.PostClick(menu.x, menu.y);
+            clicked = std::chrono::steady_clock::now();
+        }
+        return leaving && atTitle();
+    }));
+    EXPECT_FALSE(lineWhileLeaving) << "the study's line shows while the study fades out";
+    EXPECT_FALSE(popups->IsNarratorShowing()) << "the study's line shows over the title";
+
+    // Back in the study, the next coin has its line.
+    ASSERT_EQ(objects->SetCurrentLevel(kStudy, kNoObjectIndex, 0), kStatusOk);
+    ASSERT_TRUE(StepUntil([&] { return game.State() == kGameStatePlaying && objects->GetCurrentObject() == study; }));
+    EXPECT_FALSE(popups->IsNarratorShowing());
+    ASSERT_TRUE(StepUntil([&] { return Settled() && AtHome(coin) && bar->FindPlace(coin) >= 0; }));
+    Drag(coinHome, box);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(StepUntil([&] { return Variable(study, "coins") == 2u && popups->IsNarratorShowing(); }));
+    std::u16string said = popups->GetNarratorText();
+    game.World()->GetStringsManager()->UnmapChars(said.data());
+    EXPECT_EQ(UtilsString_ToUtf8(said.c_str()), "Two coins in the money box: one more.");
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
 
 // The key let go on the drawer's picture in the drawer's note: the note, which speaks of
 // the drawer as locked, closes with the drop, the narrator says that the key turned and the

@@ -1,7 +1,8 @@
 // The whole sample played in this process through the harness, as a new player plays it: from
 // the title into the hall, whose tutorial the player follows and whose frames all go once the
 // hunt is over, the study's goal read and the study lit and the game closed there; the next start continues it
-// from the title, the study still lit, on through the clock room to chapter 2, whose puzzles the
+// from the title, the study still lit, on through the clock room, whose goal line and hint say
+// where its stairs are once its weight hangs, to chapter 2, whose puzzles the
 // developer skip solves (each has its own player elsewhere), until the last one ends the game,
 // which the profile counts, and the title shows again; continued from there, a new game starts
 // clean. It is played on the reference screen, on a 16:9 one and on 1366x768, where bands stand
@@ -250,17 +251,17 @@ protected:
         const MonitorRecord* record = monitor ? monitor->GetRecord(hall->GetObjectNumber()) : nullptr;
         return record ? Readable(record->text) : "(none)";
     }
-    // The picture of the level's goal line, once it shows; empty while it does not. The goal
-    // and the banners lie inside the rows a screen of any shape shows (the safe rectangle of
-    // the reference screen), else `outside` names them; a banner drawn over the goal line while
-    // both show is named in `overlaid`.
-    std::string GoalShown(CObjectsBase* level)
+    // The picture of the level's goal line (or of the line that takes its place later, `name`),
+    // once it shows; empty while it does not. The goal and the banners lie inside the rows a
+    // screen of any shape shows (the safe rectangle of the reference screen), else `outside`
+    // names them; a banner drawn over the goal line while both show is named in `overlaid`.
+    std::string GoalShown(CObjectsBase* level, const char* name = "goal")
     {
-        ElementRecord* goal = Element(level, "goal");
+        ElementRecord* goal = Element(level, name);
         const auto shows = [](const ElementRecord* e) {
             return e && !(e->flags & kElementHidden) && e->alpha > 0.0f;
         };
-        for (const char* banner : {"goal", "solved", "done"}) {
+        for (const char* banner : {name, "solved", "done"}) {
             ElementRecord* e = Element(level, banner);
             if (shows(e) && !InsideTheRowsShown(level, e))
                 outside += std::string(level->GetName()) + ":" + banner + " ";
@@ -271,7 +272,7 @@ protected:
         }
         if (!shows(goal))
             return "";
-        C3DTexture* texture = level->GetRenderModel()->GetTexture(uint32_t(level->FindElementByName("goal")), 0);
+        C3DTexture* texture = level->GetRenderModel()->GetTexture(uint32_t(level->FindElementByName(name)), 0);
         return texture && texture->GetName() ? UtilsString_ToUtf8(texture->GetName()) : "(none)";
     }
     bool Overlap(CObjectsBase* level, const ElementRecord* a, const ElementRecord* b) const
@@ -332,6 +333,38 @@ protected:
             }
             return false;
         }, 600);
+    }
+
+    // The clock room's dial turned a half round, which opens the case, and its weight hung on
+    // its hook.
+    bool HangTheWeight(CObjectsBase* room)
+    {
+        const Point dial = Centre(room, "dial");
+        const auto around = [&](float degrees) {
+            const float radius = 45.0f * game->Game()->screen.viewScaleX;
+            const float a = degrees * 3.14159265f / 180.0f;
+            return Point{dial.x + int32_t(std::lround(radius * std::cos(a))),
+                         dial.y + int32_t(std::lround(radius * std::sin(a)))};
+        };
+        return StepUntil([&] {
+                   return Drag(around(0.0f), {around(45.0f), around(90.0f), around(135.0f), around(180.0f)}) &&
+                          game->Step(10) && Variable(room, "turned") == 1u;
+               }) &&
+               StepUntil([&] { return Variable(room, "opened") == 1u; }) && StepUntil([&] {
+                   return Drag(Centre(room, "weight"), {Centre(room, "hook")}) && game->Step(30) &&
+                          Variable(room, "hung") == 1u;
+               });
+    }
+    // What the hint lamp's popup text says, read as the player reads it, the popup then closed.
+    std::string HintSays()
+    {
+        CPopupManager* popups = game->World()->GetPopupManager();
+        const Point lamp = Centre(Objects()->GetInterfaceObject(kInterfaceHint), "button");
+        if (!ClickUntil(lamp, [&] { return popups->IsPopupOpen(); }))
+            return "(no popup)";
+        const std::string said = Readable(popups->GetText());
+        game->PostKey(VK_ESCAPE);
+        return StepUntil([&] { return !popups->IsPopupOpen(); }) ? said : "(stays open)";
     }
 
     // Out of the level by the round button in its corner, to the title.
@@ -458,28 +491,21 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     ASSERT_TRUE(StepUntil([&] { return (Element(study, "clock_door")->flags & kElementClickable) != 0; }));
     ASSERT_TRUE(ClickUntil(Centre(study, "clock_door"), [&] { return Plays("clock_room"); }));
 
-    // The clock room: the dial turned a half round, the weight hung on its hook, the stairs.
+    // The clock room: the dial turned a half round, the weight hung on its hook, the stairs,
+    // which the goal line and the hint then point out.
     CObjectsBase* room = Objects()->GetCurrentObject();
     if (Element(room, "goal")) {
         std::string goal;
         ASSERT_TRUE(StepUntil([&] { return !(goal = GoalShown(room)).empty(); }));
         EXPECT_EQ(goal, "textures/clock_room/goal.png");
     }
-    const Point dial = Centre(room, "dial");
-    const auto around = [&](float degrees) {
-        const float radius = 45.0f * game->Game()->screen.viewScaleX;
-        const float a = degrees * 3.14159265f / 180.0f;
-        return Point{dial.x + int32_t(std::lround(radius * std::cos(a))),
-                     dial.y + int32_t(std::lround(radius * std::sin(a)))};
-    };
-    ASSERT_TRUE(StepUntil([&] {
-        return Drag(around(0.0f), {around(45.0f), around(90.0f), around(135.0f), around(180.0f)}) && game->Step(10) &&
-               Variable(room, "turned") == 1u;
-    }));
-    ASSERT_TRUE(StepUntil([&] { return Variable(room, "opened") == 1u; }));
-    ASSERT_TRUE(StepUntil([&] {
-        return Drag(Centre(room, "weight"), {Centre(room, "hook")}) && game->Step(30) && Variable(room, "hung") == 1u;
-    }));
+    ASSERT_TRUE(HangTheWeight(room));
+    // Once the weight hangs, the goal line and the hint say where the stairs are.
+    std::string stairs;
+    ASSERT_TRUE(StepUntil([&] { return !(stairs = GoalShown(room, "goal_stairs")).empty() && GoalShown(room).empty(); }));
+    EXPECT_EQ(stairs, "textures/clock_room/goal_stairs.png");
+    const std::string hint = HintSays();
+    EXPECT_EQ(hint.rfind("The weight hangs on its hook: the stairs down", 0), 0u) << hint;
     ASSERT_TRUE(ClickUntil(Centre(room, "stairs"), [&] { return Plays("puzzles"); }));
 
     // Chapter 2: its title card, then each puzzle skipped in turn (the mixture poured), to the
@@ -625,6 +651,28 @@ TEST_F(WholeGame, TheStudySaysItsGoalInFrench)
             letters += game->ReadPixel(x, y, &colour) && (colour >> 16 & 0xFF) > 0xC0 && (colour >> 8 & 0xFF) > 0xC0;
         }
     EXPECT_GT(letters, 200);
+    EXPECT_EQ(outside, "");
+    EXPECT_EQ(game->Stop(), 0);
+    game.reset();
+}
+
+// A French player in the clock room reads in French, once the weight hangs, where the stairs are:
+// on the goal line in place of the room's goal, and in the hint's text.
+TEST_F(WholeGame, TheClockRoomSaysWhereTheStairsAreInFrench)
+{
+    ASSERT_NO_FATAL_FAILURE(StartIn("fr_FR.UTF-8", "clock_room", 1));
+    ASSERT_TRUE(StepUntil([&] { return Plays("clock_room"); }));
+    CObjectsBase* room = Objects()->GetCurrentObject();
+    std::string goal;
+    ASSERT_TRUE(StepUntil([&] { return !(goal = GoalShown(room)).empty(); }));
+    EXPECT_EQ(goal, "textures/clock_room/goal.fr.png");
+    EXPECT_EQ(GoalShown(room, "goal_stairs"), "");
+    ASSERT_TRUE(HangTheWeight(room));
+    std::string stairs;
+    ASSERT_TRUE(StepUntil([&] { return !(stairs = GoalShown(room, "goal_stairs")).empty() && GoalShown(room).empty(); }));
+    EXPECT_EQ(stairs, "textures/clock_room/goal_stairs.fr.png");
+    const std::string hint = HintSays();
+    EXPECT_EQ(hint.rfind("Le poids pend à son crochet : l'escalier", 0), 0u) << hint;
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();

@@ -1,6 +1,7 @@
 // One frame of the game world: the update and the draw in their fixed orders, and the work of
 // each game state.
 #include "NimbrelWorld/CNimbrelWorld.h"
+#include "NimbrelManagers/CPopupManager.h"
 #include "NimbrelObjects/CObjectsBase.h"
 #include "NimbrelWorld/CObjectsManager.h"
 #include "NimbrelWorld/ChaptersManager.h"
@@ -157,6 +158,10 @@ Status CNimbrelWorld::UpdateState()
 Status CNimbrelWorld::ChangeLevel()
 {
     GameData* game = GetGameData();
+    // The level left takes its narrator line with it, out of the save made as it goes too: left
+    // to run out its hold, the line would stand over the next screen (the title) for seconds.
+    if (CPopupManager* popups = GetPopupManager())
+        popups->ResetNarratorLine();
     // The recovery from a failed activation keeps the last good save.
     if (!m_activationFailed && Failed(SaveCurrentProfile()))
         return kStatusFailed;
