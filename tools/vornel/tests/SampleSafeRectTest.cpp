@@ -224,12 +224,12 @@ TEST(SafeRectPicture, AMarkOfTheLoadingPictureLiesInsideTheSafeRectangleOrReache
         {"a skyline to the edges, a hill at the foot", "polygon #120c1c 0 768 0 560 512 430 1024 560 1024 768\n"
          "disc 100 768 200 #120c1c\n", nullptr},
     };
+    const std::string ground =
+        "size 1024x768\ngradient linear 0 0 0 768 0:#1c1430 1:#c07848\nseed 5\nnoise 48 0.04 grey\n";
     tooltest::TempFolder folder("safe_rect_");
     for (const auto& c : cases) {
         const fs::path path = folder.Path() / "loading_1024x768.png.recipe";
-        ASSERT_TRUE(tooltest::WriteFile(
-            path, std::string("size 1024x768\ngradient linear 0 0 0 768 0:#1c1430 1:#c07848\nseed 5\nnoise 48 0.04 grey\n") +
-                      c.marks));
+        ASSERT_TRUE(tooltest::WriteFile(path, ground + c.marks));
         const std::vector<std::string> faults = SafeRect_MarkFaults(path.string(), "loading");
         if (!c.fault) {
             EXPECT_TRUE(faults.empty()) << c.what << ": " << faults.front();
@@ -288,8 +288,8 @@ TEST(SampleSafeRect, WhatAPlayerMustSeeOrClickLiesInsideTheSafeRectangle)
     EXPECT_GE(pictures, 2u);
 }
 
-// The loading picture the settings name, cut by the fit at every shape wider or taller than 4:3
-// (the rows 114 to 654 alone at 21:9), keeps its title and moon whole in the rows all shapes show.
+// The loading picture the settings name, cut by the fit at every shape wider than 4:3 (to the
+// rows 114 to 654 at 21:9), keeps its title and moon whole in the rows all shapes show.
 TEST(SampleSafeRect, TheLoadingPicturesMarksLieInsideTheSafeRectangle)
 {
     std::istringstream settings(tooltest::ReadFile(kSample + "/settings/app.ini"));
