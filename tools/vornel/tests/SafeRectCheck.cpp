@@ -227,6 +227,54 @@ std::vector<std::string> Words(const std::string& text, char separator)
     return words;
 }
 
+// The reader's line written again, a word that the reader would split or take for a comment
+// in quotes.
+std::string LineText(const CRecipeReader& reader)
+{
+    std::string line;
+    for (size_t i = 0; i < reader.Count(); ++i) {
+        const std::string& word = reader.Word(i);
+        const bool plain = !word.empty() && word != "#" && word.find_first_of(" \t\"\\") == std::string::npos;
+        std::string quoted;
+        for (char c : word)
+            quoted += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+        line += (plain ? word : "\"" + quoted + "\"") + (i + 1 < reader.Count() ? " " : "\n");
+    }
+    return line;
+}
+
+// A recipe's ground lines alone, in their order, so that its noise draws as in the whole.
+std::string GroundText(const std::string& recipePath, const std::string& text)
+{
+    std::string ground;
+    CRecipeReader reader(recipePath, text);
+    while (reader.NextLine()) {
+        if (std::find(std::begin(kGroundLines), std::end(kGroundLines), reader.Word(0)) == std::end(kGroundLines))
+            continue;
+        ground += LineText(reader);
+    }
+    return ground;
+}
+
+// The box of the pixels where two canvases of one size differ; false where none does.
+bool ChangedBox(const CRecipeCanvas& a, const CRecipeCanvas& b, float* box)
+{
+    const uint32_t width = a.Width(), height = a.Height();
+    box[0] = box[1] = INFINITY;
+    box[2] = box[3] = -INFINITY;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = (size_t(y) * width + x) * 4;
+            if (std::equal(&a.Pixels()[at], &a.Pixels()[at] + 4, &b.Pixels()[at]))
+                continue;
+            box[0] = std::min(box[0], float(x));
+            box[1] = std::min(box[1], float(y));
+            box[2] = std::max(box[2], float(x + 1));
+            box[3] = std::max(box[3], float(y + 1));
+        }
+    return box[0] <= box[2];
+}
+
 }  // namespace
 
 std::set<std::string> SafeRect_PlacedByTheLevel(const std::string& scriptText)
@@ -290,35 +338,49 @@ std::string SafeRect_PictureFault(const std::string& recipePath, const std::stri
     if (!CRecipeReader::ReadFile(recipePath, text))
         return what + ": cannot read " + recipePath;
     // The ground alone, drawn with the same seed: every pixel the whole picture changes is drawn.
-    std::string ground;
-    CRecipeReader reader(recipePath, text);
-    while (reader.NextLine()) {
-        if (std::find(std::begin(kGroundLines), std::end(kGroundLines), reader.Word(0)) == std::end(kGroundLines))
-            continue;
-        for (size_t i = 0; i < reader.Count(); ++i)
-            ground += reader.Word(i) + (i + 1 < reader.Count() ? " " : "\n");
-    }
     CRecipeCanvas whole, bare;
     std::string error;
     if (Failed(ImageRecipe_Draw(recipePath, whole, error)) ||
-        Failed(ImageRecipe_DrawText(recipePath, ground, bare, error)))
+        Failed(ImageRecipe_DrawText(recipePath, GroundText(recipePath, text), bare, error)))
         return what + ": " + error;
-    const uint32_t width = whole.Width(), height = whole.Height();
-    float box[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const size_t at = (size_t(y) * width + x) * 4;
-            if (std::equal(&whole.Pixels()[at], &whole.Pixels()[at] + 4, &bare.Pixels()[at]))
-                continue;
-            box[0] = std::min(box[0], float(x));
-            box[1] = std::min(box[1], float(y));
-            box[2] = std::max(box[2], float(x + 1));
-            box[3] = std::max(box[3], float(y + 1));
-        }
-    if (box[0] > box[2])
+    float box[4];
+    if (!ChangedBox(whole, bare, box))
         return "";
-    // In reference pixels: the picture is drawn over the whole reference screen.
-    const float sx = 1024.0f / float(width), sy = 768.0f / float(height);
-    const float placed[4] = {box[0] * sx, box[1] * sy, box[2] * sx, box[3] * sy};
+    const float placed[4] = {box[0] * 1024.0f / float(whole.Width()), box[1] * 768.0f / float(whole.Height()),
+                             box[2] * 1024.0f / float(whole.Width()), box[3] * 768.0f / float(whole.Height())};
     return Inside(placed) ? "" : what + ": what it draws, " + Box(placed) + ", runs outside the safe rectangle";
+}
+
+std::vector<std::string> SafeRect_MarkFaults(const std::string& recipePath, const std::string& what)
+{
+    std::string text;
+    if (!CRecipeReader::ReadFile(recipePath, text))
+        return {what + ": cannot read " + recipePath};
+    const std::string ground = GroundText(recipePath, text);
+    CRecipeCanvas bare;
+    std::string error;
+    if (Failed(ImageRecipe_DrawText(recipePath, ground, bare, error)))
+        return {what + ": " + error};
+    const float width = float(bare.Width()), height = float(bare.Height());
+    std::vector<std::string> faults;
+    CRecipeReader reader(recipePath, text);
+    while (reader.NextLine()) {
+        if (std::find(std::begin(kGroundLines), std::end(kGroundLines), reader.Word(0)) != std::end(kGroundLines))
+            continue;
+        CRecipeCanvas marked;
+        if (Failed(ImageRecipe_DrawText(recipePath, ground + LineText(reader), marked, error))) {
+            faults.push_back(what + ": " + error);
+            continue;
+        }
+        float box[4];
+        if (!ChangedBox(marked, bare, box) || box[0] <= 0.0f || box[1] <= 0.0f || box[2] >= width ||
+            box[3] >= height)
+            continue;
+        const float placed[4] = {box[0] * 1024.0f / width, box[1] * 768.0f / height, box[2] * 1024.0f / width,
+                                 box[3] * 768.0f / height};
+        if (!Inside(placed))
+            faults.push_back(what + ": the " + reader.Word(0) + " of line " + std::to_string(reader.LineNumber()) +
+                             ", " + Box(placed) + ", runs outside the safe rectangle");
+    }
+    return faults;
 }

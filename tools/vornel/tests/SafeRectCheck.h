@@ -33,3 +33,10 @@ std::vector<std::string> SafeRect_ShownPictures(const std::string& scriptText);
 // inside the safe rectangle, scaled to the picture's size. Empty when it does; `what` names the
 // picture in the fault.
 std::string SafeRect_PictureFault(const std::string& recipePath, const std::string& what);
+
+// The faults of the loading picture, which the fit cuts as it cuts the scene's reference screen
+// (at every shape wider than 4:3), over a ground and a skyline that run to its edges: each mark
+// it draws over its ground (fill, gradient, noise), drawn alone, lies inside the safe rectangle,
+// scaled to the picture's size, unless it reaches the picture's edge, where it is part of the
+// ground the fit may cut. One fault a mark, naming `what`, the recipe's line and where it runs.
+std::vector<std::string> SafeRect_MarkFaults(const std::string& recipePath, const std::string& what);

@@ -207,6 +207,39 @@ TEST(SafeRectPicture, WhatAShownPictureDrawsLiesInsideTheSafeRectangle)
     }
 }
 
+// The loading picture is held mark by mark: its skyline runs to its edges and is cut with its
+// sky, but a title or a moon inside it shows whole at every shape only inside the rectangle.
+TEST(SafeRectPicture, AMarkOfTheLoadingPictureLiesInsideTheSafeRectangleOrReachesItsEdge)
+{
+    const struct {
+        const char* what;
+        const char* marks;
+        const char* fault;  // the start of the fault's words, or null
+    } cases[] = {
+        {"a moon above the rows shown", "disc 820 150 60 #f4ecd0\n", "the disc of line 5, (760, 90) to (880, 210)"},
+        {"a title above them, its words in quotes", "text 512 150 96 centre #f4ecd0 \"Manor \\\"Nimbrel\\\"\"\n",
+         "the text of line 5"},
+        {"a title and a moon below them", "text 512 240 96 centre #f4ecd0 \"Nimbrel\"\ndisc 820 210 60 #f4ecd0\n",
+         nullptr},
+        {"a skyline to the edges, a hill at the foot", "polygon #120c1c 0 768 0 560 512 430 1024 560 1024 768\n"
+         "disc 100 768 200 #120c1c\n", nullptr},
+    };
+    const std::string ground =
+        "size 1024x768\ngradient linear 0 0 0 768 0:#1c1430 1:#c07848\nseed 5\nnoise 48 0.04 grey\n";
+    tooltest::TempFolder folder("safe_rect_");
+    for (const auto& c : cases) {
+        const fs::path path = folder.Path() / "loading_1024x768.png.recipe";
+        ASSERT_TRUE(tooltest::WriteFile(path, ground + c.marks));
+        const std::vector<std::string> faults = SafeRect_MarkFaults(path.string(), "loading");
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << c.what << ": " << faults.front();
+            continue;
+        }
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_EQ(faults[0].rfind(std::string("loading: ") + c.fault, 0), 0u) << c.what << ": " << faults[0];
+    }
+}
+
 TEST(SafeRectPicture, TheScriptsPicturesAreFoundInEveryLanguage)
 {
     const std::string script = "function OnMap(item) {\n    _waitForImage(\"textures/map_1024x768.jpg\", \"\");\n}";
@@ -253,6 +286,26 @@ TEST(SampleSafeRect, WhatAPlayerMustSeeOrClickLiesInsideTheSafeRectangle)
     }
     EXPECT_GT(scenes, 20u);
     EXPECT_GE(pictures, 2u);
+}
+
+// The loading picture the settings name, cut by the fit at every shape wider than 4:3 (to the
+// rows 114 to 654 at 21:9), keeps its title and moon whole in the rows all shapes show.
+TEST(SampleSafeRect, TheLoadingPicturesMarksLieInsideTheSafeRectangle)
+{
+    std::istringstream settings(tooltest::ReadFile(kSample + "/settings/app.ini"));
+    std::string line, picture;
+    while (std::getline(settings, line)) {
+        std::istringstream words(line);
+        std::string key, equals;
+        if (words >> key >> equals && key == "LOADING_TEXTURE_PATH" && equals == "=")
+            words >> picture;
+    }
+    ASSERT_FALSE(picture.empty()) << "the settings name no loading picture";
+    const std::vector<fs::path> recipes = RecipesOf(picture);
+    ASSERT_FALSE(recipes.empty()) << "no recipe draws " << picture;
+    for (const fs::path& recipe : recipes)
+        for (const std::string& fault : SafeRect_MarkFaults(recipe.string(), picture))
+            ADD_FAILURE() << fault;
 }
 
 }  // namespace

@@ -348,7 +348,7 @@ TEST_F(LoadingScreen, TheWorldLoadShowsTheLoadingPictureWithTheBarFilling)
     };
     std::vector<Probe> probes;
     const auto quarter = BarPoint(0.25f), threeQuarters = BarPoint(0.75f);
-    const auto moon = PicturePoint(820.0f, 170.0f);
+    const auto moon = PicturePoint(820.0f, 196.0f);
     ProbeWorld::onNestedFrame = [&](CNimbrelWorld* world) {
         Probe p{world->GetProgressPosition(), world->GetProgressMaximum(), 0, 0, 0};
         harness.ReadPixel(quarter.first, quarter.second, &p.quarter);
@@ -429,7 +429,7 @@ TEST_F(LoadingScreen, OtherWindowShapesShowThePictureFittedOverItsCornerColour)
             return Draw(0xFF000000u, [loading] { loading->Render(); }, x, y) & 0xFFFFFF;
         };
         // The picture's moon, a light disc in its sky, where the fit puts it.
-        const auto moon = PicturePoint(820.0f, 170.0f);
+        const auto moon = PicturePoint(820.0f, 196.0f);
         EXPECT_GT(Red(draw(moon.first, moon.second)), 200) << c.width;
         if (c.y > 0.0f) {
             const int bar = int(c.y) / 2, right = c.width - 5, bottom = c.height - bar;

@@ -5,7 +5,8 @@
 // differently at each screen shape: a frame at each shape is looked at.
 // - The hall after its last find: the hint button (an interface) lies clear of the door, the
 //   thing the player clicks next.
-// - The circles solved: the banner lies clear of the rings' places, the finished picture.
+// - A puzzle solved (the circles, the tubing, the wheels): its banner lies clear of the finished
+//   board.
 // - The title fading in: its first button shows one label, "Play" or "Continue", not both.
 // - The profile list: a name of accented letters keeps between its selector and its buttons.
 #include "NimbrelHarness.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,24 +94,32 @@ protected:
     static void Watch(CObjectsBase& object, const ElementRecord& e, void* user)
     {
         auto* self = static_cast<SampleLayout*>(user);
+        Drawn d;
+        if (e.drawAlpha != 0 && self->Place(object, e, &d))
+            self->drawn.push_back(d);
+    }
+    // Where the element's quad stands in the window's pixels, through the matrix it was last
+    // drawn with.
+    bool Place(CObjectsBase& object, const ElementRecord& e, Drawn* d) const
+    {
         C3DObject* model = object.GetRenderModel();
         C3DObjectIndex* groups = model ? model->GetObjectIndex() : nullptr;
         const C3DGroupRecord* group = groups ? groups->GetGroup(e.index) : nullptr;
-        const WorldData* w = self->game->World()->GetWorldData();
-        if (!group || e.drawAlpha == 0 || !w->pMath || group->vertexCount == 0)
-            return;
-        Drawn d{std::string(object.GetName() ? object.GetName() : "?") + ":" + (e.pName ? e.pName : "?"), 1e9f, 1e9f,
-                -1e9f, -1e9f};
+        const WorldData* w = game->World()->GetWorldData();
+        if (!group || !w->pMath || group->vertexCount == 0)
+            return false;
+        *d = Drawn{std::string(object.GetName() ? object.GetName() : "?") + ":" + (e.pName ? e.pName : "?"), 1e9f,
+                   1e9f, -1e9f, -1e9f};
         for (uint32_t k = 0; k < group->vertexCount; ++k) {
             const C3DVector3 p = model->GetVertexPosition(group->baseVertex + k);
             C3DVector3 v;
             w->pMath->Vec3TransformCoord(&v, p.x, p.y, p.z, e.worldMatrix);
-            d.left = std::min(d.left, v.x * w->scaleX);
-            d.right = std::max(d.right, v.x * w->scaleX);
-            d.top = std::min(d.top, v.y * w->scaleY);
-            d.bottom = std::max(d.bottom, v.y * w->scaleY);
+            d->left = std::min(d->left, v.x * w->scaleX);
+            d->right = std::max(d->right, v.x * w->scaleX);
+            d->top = std::min(d->top, v.y * w->scaleY);
+            d->bottom = std::max(d->bottom, v.y * w->scaleY);
         }
-        self->drawn.push_back(d);
+        return true;
     }
     // The next frame, its element draws watched.
     bool WatchAFrame()
@@ -192,37 +202,64 @@ TEST_F(SampleLayout, TheHintButtonLeavesTheHallsDoorClearAtEveryShape)
     EXPECT_EQ(boxes, "");
 }
 
-// The circles dealt and their banner shown as it stands once they are solved: it lies on none
-// of the rings' places, drawn at each place through the level's kind pictures.
-TEST_F(SampleLayout, TheCirclesBannerLeavesTheFinishedRingsClear)
+// A solved puzzle's banner, shown as it stands once the board is finished, and the board: the
+// elements the level draws its pieces through, at every place it draws them in the frame (the
+// circles' rings at their ten places), or, for a board the level draws with a mesh of its own
+// (the tubing's pipes, cell by cell inside their item), at the item's place.
+struct FinishedBoard {
+    const char* level;
+    const char* dealt;  // the script's variable that is 1 once the board is dealt, or null
+    std::vector<const char*> board;
+    size_t places;
+};
+
+void PrintTo(const FinishedBoard& b, std::ostream* out) { *out << b.level; }
+
+class SolvedBanner : public SampleLayout, public ::testing::WithParamInterface<FinishedBoard> {};
+
+TEST_P(SolvedBanner, LeavesTheFinishedBoardClear)
 {
-    ASSERT_NO_FATAL_FAILURE(StartIn("en_US.UTF-8", "circles", 2));
+    const FinishedBoard& b = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartIn("en_US.UTF-8", b.level, 2));
     ASSERT_TRUE(StepUntil([&] {
         CObjectsBase* level = Settled();
-        return level && Plays("circles") && Variable(level, "dealt") == 1u;
+        return level && Plays(b.level) && (!b.dealt || Variable(level, b.dealt) == 1u);
     })) << boxes;
-    CObjectsBase* circles = Objects()->GetCurrentObject();
-    ElementRecord* banner = Element(circles, "solved");
+    CObjectsBase* level = Objects()->GetCurrentObject();
+    ElementRecord* banner = Element(level, "solved");
     ASSERT_NE(banner, nullptr);
     banner->flags &= ~kElementHidden;
     banner->alpha = 1.0f;
+    const std::string prefix = std::string(b.level) + ":";
     for (const Shape& shape : {kShapes[0], kShapes[1]}) {
         ASSERT_TRUE(Resize(shape.width, shape.height));
         ASSERT_TRUE(WatchAFrame());
-        const std::vector<Drawn> shown = Draws("circles:solved");
-        ASSERT_EQ(shown.size(), 1u);
-        uint32_t places = 0;
-        for (const Drawn& d : drawn) {
-            if (d.name != "circles:red" && d.name != "circles:green" && d.name != "circles:blue")
-                continue;
-            ++places;
-            EXPECT_FALSE(Meet(shown[0], d)) << shape.width << "x" << shape.height << ": " << Text(shown[0])
-                                             << " lies on " << Text(d);
+        const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height) + ": ";
+        const std::vector<Drawn> shown = Draws(prefix + "solved");
+        ASSERT_EQ(shown.size(), 1u) << where;
+        std::vector<Drawn> places;
+        for (const char* name : b.board) {
+            std::vector<Drawn> at = Draws(prefix + name);
+            Drawn own;
+            if (at.empty() && Place(*level, *Element(level, name), &own))
+                at.push_back(own);
+            EXPECT_FALSE(at.empty()) << where << name << " stands nowhere";
+            places.insert(places.end(), at.begin(), at.end());
         }
-        EXPECT_EQ(places, 10u) << "the rings' ten places";
+        EXPECT_EQ(places.size(), b.places) << where << "the board's places";
+        for (const Drawn& d : places)
+            EXPECT_FALSE(Meet(shown[0], d)) << where << Text(shown[0]) << " lies on " << Text(d);
     }
     EXPECT_EQ(boxes, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sample, SolvedBanner,
+                         ::testing::Values(FinishedBoard{"circles", "dealt", {"red", "green", "blue"}, 10},
+                                           FinishedBoard{"tubing", nullptr, {"pipes", "inlet", "outlet"}, 3},
+                                           FinishedBoard{"wheels", nullptr, {"dial"}, 1}),
+                         [](const ::testing::TestParamInfo<FinishedBoard>& info) {
+                             return std::string(info.param.level);
+                         });
 
 // The title on a first start at 1600x900, from the first frame that draws it, while it fades in
 // and before it is the object played, until it settles: no frame shows both labels of its
