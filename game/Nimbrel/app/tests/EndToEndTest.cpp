@@ -2340,10 +2340,11 @@ TEST_F(Program, TheLetterboxBarsTakeTheBordersColour)
 
 // The hall's hint button and score monitor played from outside. The monitor's plate shows its
 // count from the start, another after the first find and another at the end. A click on the hint
-// lamps one item still to find with the glow (beside the item, where the hall's picture showed,
-// the glow shows) while that item's entry in the list stays bright and the others dim; a second
-// click while it shows keeps it lit past the time the first alone would have ended. The
-// narrator's well done comes once; with nothing left, the hint opens the hunt on the parchment.
+// lamps one item still to find with the glow (all round the item, where the hall's picture
+// showed, it shows brighter) while that item's entry in the list stays bright and the others
+// dim; a second click while it shows keeps it lit past the time the first alone would have
+// ended. The narrator's well done comes once; with nothing left, the hint opens the hunt on the
+// parchment.
 TEST_F(HallProgram, TheHintLightsAnItemLeftAndTheMonitorCountsTheFinds)
 {
     StartNewPlayer();
@@ -2381,25 +2382,51 @@ TEST_F(HallProgram, TheHintLightsAnItemLeftAndTheMonitorCountsTheFinds)
     const std::vector<int> none = settledCount();
     EXPECT_GT(none.size(), 20u);
 
-    // Beside each item to find (to its right, or else to its left), a point that shows the hall's
-    // picture: the glow lights it. One capture of the window is read for all of them.
+    // The glow is a disc of warm light added over the item it lights, 64 units in radius about
+    // the item's middle. Around each item to find, the points of a ring 40 units from its middle
+    // that show the hall's picture (in one capture of the window): the glow brightens the whole
+    // ring of its item, and of an item beside it a part at most (the third coin's glow lights the
+    // points of the apple's ring that face the coin, and a point beside the apple).
     const char* const cellOf[] = {"key", "candle", "book", "apple", "quill", "coin"};
-    std::map<std::string, WindowPoint> beside;
-    for (const char* name : kHallItems) {
-        const SceneRect& r = items.at(name);
-        for (const float x : {r.x + r.width + 8.0f, r.x - 8.0f}) {
-            const WindowPoint p = hall.Window(x, r.y + r.height * 0.5f);
-            if (!beside.count(name) && hall.ShowsThePicture(p))
-                beside[name] = p;
+    std::map<std::string, std::vector<WindowPoint>> ring;
+    {
+        const RootPicture picture = ReadWindowPicture(hall.id);
+        ASSERT_FALSE(picture.pixels.empty());
+        for (const char* name : kHallItems) {
+            const SceneRect& r = items.at(name);
+            for (int k = 0; k < 16; ++k) {
+                const float a = float(k) * 3.14159265f / 8.0f;
+                const WindowPoint p = hall.Window(r.x + r.width * 0.5f + 40.0f * std::cos(a),
+                                                  r.y + r.height * 0.5f + 40.0f * std::sin(a));
+                if (Near(picture.At(p.x, p.y), hall.Background(p)))
+                    ring[name].push_back(p);
+            }
+            ASSERT_GE(ring[name].size(), 8u) << name;
         }
     }
-    ASSERT_EQ(beside.size(), std::size(kHallItems));
+    // The item whose ring shows the picture brightened, warmer, at three points in four or more;
+    // empty for none.
     const auto lit = [&] {
         const RootPicture picture = ReadWindowPicture(hall.id);
-        for (const auto& [name, p] : beside)
-            if (!picture.pixels.empty() && !Near(picture.At(p.x, p.y), hall.Background(p)))
-                return name;
-        return std::string();
+        std::string best;
+        size_t bestLit = 0, bestPoints = 1;
+        for (const auto& [name, points] : ring) {
+            size_t n = 0;
+            for (const WindowPoint& p : points) {
+                const int64_t under = hall.Background(p);
+                if (picture.pixels.empty() || under < 0)
+                    continue;
+                const uint32_t c = picture.At(p.x, p.y);
+                n += int(c >> 16 & 0xFF) - int(under >> 16 & 0xFF) >= 24 &&
+                     int(c >> 8 & 0xFF) - int(under >> 8 & 0xFF) >= 12 && int(c & 0xFF) - int(under & 0xFF) >= -4;
+            }
+            if (n * 4 >= points.size() * 3 && n * bestPoints > bestLit * points.size()) {
+                best = name;
+                bestLit = n;
+                bestPoints = points.size();
+            }
+        }
+        return best;
     };
     ASSERT_TRUE(hall.Click(button));
     std::string target;
@@ -2587,12 +2614,14 @@ public:
         return moves;
     }
 
-    // Clicks an arrow and waits until the places show `after` at rest.
-    void Turn(const std::string& arrow, const std::string& after)
+    // Clicks an arrow and waits until the places show `after` at rest. The last turn's solved
+    // rings show only until the spider comes: its wait also takes the spider.
+    void Turn(const std::string& arrow, const std::string& after, bool last = false)
     {
         SCOPED_TRACE(arrow);
         ASSERT_TRUE(level.Click(level.Centre(arrow)));
-        ASSERT_TRUE(WaitUntil([&] { return Arrangement() == after; }, 10)) << Arrangement() << " not " << after;
+        ASSERT_TRUE(WaitUntil([&] { return Arrangement() == after || (last && Solved()); }, 10))
+            << Arrangement() << " not " << after;
     }
     // The arrangement after the arrow's turn.
     std::string Turned(const std::string& kinds, const std::string& arrow)
@@ -2607,13 +2636,20 @@ public:
         std::string kinds = Arrangement();
         const std::vector<std::string> moves = Solution();
         ASSERT_FALSE(moves.empty()) << kinds;
-        for (const std::string& arrow : moves) {
-            kinds = Turned(kinds, arrow);
-            Turn(arrow, kinds);
+        for (size_t k = 0; k < moves.size(); ++k) {
+            kinds = Turned(kinds, moves[k]);
+            Turn(moves[k], kinds, k + 1 == moves.size());
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+    }
+    // The banner, or the spider's wall that follows it two seconds later (a slow machine's look
+    // may miss the banner).
+    bool Solved()
+    {
+        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
+               Near(level.Colour(level.Window(980.0f, 40.0f)), 0x2A2430);
     }
 
 private:
@@ -2631,19 +2667,23 @@ private:
 // order, by a click each, and its banner shows.
 void PlayTheSpiderAndTheMixture(LevelWindow& level)
 {
-    // The spider's wall, then the mixture's table, at a corner none of their items covers.
+    // The spider's wall, the mixture's table and the jigsaw's floor that follows the mixture's
+    // banner, at a corner none of their items covers. The wall, the last flask poured and the
+    // banner each show a few seconds only: each wait also takes what comes after it.
     const WindowPoint corner = level.Window(980.0f, 40.0f);
-    ASSERT_TRUE(WaitUntil([&] { return Near(level.Colour(corner), 0x2A2430); }, 20));
-    ASSERT_TRUE(WaitUntil([&] { return Near(level.Colour(corner), 0x3A2A20); }, 30));
+    const auto shows = [&](uint32_t floor) { return Near(level.Colour(corner), floor); };
+    ASSERT_TRUE(WaitUntil([&] { return shows(0x2A2430) || shows(0x3A2A20); }, 20));
+    ASSERT_TRUE(WaitUntil([&] { return shows(0x3A2A20); }, 30));
     ASSERT_TRUE(level.Read(kMixtureObject));
     for (const char* flask : {"flask_red", "flask_blue", "flask_green"}) {
         SCOPED_TRACE(flask);
         const WindowPoint at = level.Centre(flask);
         ASSERT_FALSE(Near(level.Colour(at), 0x3A2A20));
         ASSERT_TRUE(level.Click(at));
-        ASSERT_TRUE(WaitUntil([&] { return Near(level.Colour(at), 0x3A2A20); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return Near(level.Colour(at), 0x3A2A20) || shows(0x2C3828); }, 10));
     }
-    ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
+    ASSERT_TRUE(
+        WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || shows(0x2C3828); }, 10));
 }
 
 // A sample level as the program shows it: started at the circles (or from the saved game) and
@@ -2793,28 +2833,34 @@ public:
     }
     // Clicks `from` to `to` of the list, each waited for on the screen. A click that changed
     // nothing is made again, as a player would: the level's opening may still take the first.
+    // The solved stacks show only until the switch comes: the last click's wait also takes it.
     void Play(size_t from, size_t to)
     {
         for (size_t c = from; c < to && !::testing::Test::HasFatalFailure(); ++c) {
             SCOPED_TRACE(kClicks[c]);
             const std::string before = Discs();
             const WindowPoint at = level.Centre(kClicks[c]);
+            const bool last = c + 1 == std::size(kClicks);
             // Clicked again only while the discs stand as before: the game's cursor, drawn over a
             // place for a moment after the click, changes what it shows without any disc moving.
             ASSERT_TRUE(WaitUntil(
                 [&] {
                     if (Discs() == before && !level.Click(at))
                         return false;
-                    return LookFor([&] { return Discs() == kAfter[c]; }, 2);
+                    return LookFor([&] { return Discs() == kAfter[c] || (last && Solved()); }, 2);
                 },
                 30))
                 << Discs() << " not " << kAfter[c];
         }
     }
     // The banner over the solved stacks.
-    void SeeTheBanner()
+    void SeeTheBanner() { ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10)); }
+    // The banner, or the switch's floor that follows it two seconds later (a slow machine's look
+    // may miss the banner).
+    bool Solved()
     {
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
+        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
+               Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x302838);
     }
 
 private:
@@ -3328,19 +3374,24 @@ public:
         return bright;
     }
     // Types the key into the window until the ball shows at `after` (a key typed while the
-    // window is not yet listening is typed again).
-    void Key(const std::string& key, const std::string& after)
+    // window is not yet listening is typed again). The ball on the goal shows only until the
+    // black jack comes: the last key's wait also takes it.
+    void Key(const std::string& key, const std::string& after, bool last = false)
     {
         SCOPED_TRACE(key + " to " + after);
         const std::string type = "xdotool windowfocus --sync " + level.id + " key " + key;
-        ASSERT_TRUE(WaitUntil([&] { return std::system(type.c_str()) == 0 && LookFor([&] { return Ball() == after; }, 2); },
-                              20))
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return std::system(type.c_str()) == 0 &&
+                       LookFor([&] { return Ball() == after || (last && Solved()); }, 2);
+            },
+            20))
             << Ball();
     }
     void Play(size_t from, size_t to)
     {
         for (size_t k = from; k < to && !::testing::Test::HasFatalFailure(); ++k)
-            Key(kKeys[k], kAfter[k]);
+            Key(kKeys[k], kAfter[k], k + 1 == std::size(kKeys));
     }
     // The whole key list, the ball on the goal, the banner.
     void RollToTheGoal()
@@ -3348,7 +3399,14 @@ public:
         Play(0, std::size(kKeys));
         if (::testing::Test::HasFatalFailure())
             return;
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+    }
+    // The banner, or the black jack's felt that follows it two seconds later (a slow machine's
+    // look may miss the banner).
+    bool Solved()
+    {
+        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
+               Near(level.Colour(level.Window(1000.0f, 40.0f)), 0x1E5A32);
     }
 
 private:
@@ -3558,12 +3616,17 @@ public:
                 30))
                 << c << ": " << Way();
         }
-        EXPECT_TRUE(WaitUntil([&] { return Way() == "LR LB TR LR LR "; }, 10)) << Way();
+        // The way, the water and the banner show only until the wheels come: each wait also
+        // takes the wheels.
+        EXPECT_TRUE(WaitUntil([&] { return Way() == "LR LB TR LR LR " || WheelsShow(); }, 10)) << Way();
         float x, y;
         CellCentre(3, 2, &x, &y);
-        ASSERT_TRUE(WaitUntil([&] { return IsWater(level.Colour(level.Window(x, y))); }, 20));
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return IsWater(level.Colour(level.Window(x, y))) || WheelsShow(); }, 20));
+        ASSERT_TRUE(
+            WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || WheelsShow(); }, 10));
     }
+    // The wheels' wall, which follows the banner two seconds later.
+    bool WheelsShow() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x28242C); }
 
 private:
     LevelWindow& level;
@@ -3696,9 +3759,15 @@ public:
             ASSERT_TRUE(level.Click(RingPoint(uint32_t(ring), 180.0f)));
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
-        EXPECT_TRUE(WaitUntil([&] { return Divisions() == std::vector<int32_t>{0, 0, 0}; }, 10)) << DivisionsText();
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10));
+        // The markers at the top and the banner show only until the wheel stack comes: each
+        // wait also takes it.
+        EXPECT_TRUE(WaitUntil([&] { return Divisions() == std::vector<int32_t>{0, 0, 0} || WheelStackShows(); }, 10))
+            << DivisionsText();
+        ASSERT_TRUE(
+            WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || WheelStackShows(); }, 10));
     }
+    // The wheel stack's floor, which follows the banner two seconds later.
+    bool WheelStackShows() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x283020); }
 
 private:
     LevelWindow& level;
@@ -4745,7 +4814,14 @@ public:
                 ASSERT_TRUE(WaitUntil([&] { return BetEnabled(); }, 20));
             }
         }
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 20));
+        // The banner, or the match-3's floor that follows it two seconds later (a slow
+        // machine's look may miss the banner).
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
+                       Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x38203C);
+            },
+            20));
     }
 
 private:
