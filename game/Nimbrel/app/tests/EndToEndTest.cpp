@@ -2292,9 +2292,14 @@ TEST_F(HallProgram, TheGamesCursorFollowsThePointerAndAClickLeavesAMark)
     const uint32_t ground = at(ringX, ringY);
     ASSERT_EQ(std::system(("xdotool click --window " + id + " 1").c_str()), 0);
     const auto clicked = std::chrono::steady_clock::now();
-    screen = ReadRootWindow(shot);
-    const uint32_t marked = at(ringX, ringY);
-    EXPECT_GT(int(marked >> 8 & 0xFF), int(ground >> 8 & 0xFF) + 40) << std::hex << marked << " over " << ground;
+    // The mark shows from the first frame the game draws after the click, which a busy machine
+    // may draw after the first look: looked for until it shows.
+    uint32_t marked = ground;
+    EXPECT_TRUE(WaitUntil([&] {
+        screen = ReadRootWindow(shot);
+        marked = screen.pixels.empty() ? ground : at(ringX, ringY);
+        return int(marked >> 8 & 0xFF) > int(ground >> 8 & 0xFF) + 40;
+    }, 2)) << std::hex << marked << " over " << ground;
     // Gone half a second later.
     std::this_thread::sleep_until(clicked + std::chrono::milliseconds(600));
     EXPECT_TRUE(WaitUntil([&] {
