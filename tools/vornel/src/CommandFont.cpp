@@ -21,7 +21,6 @@
 #include "Vornel3D_ToolBox/CVornelFontEx.h"
 #include "Vornel3D_ToolBox/CharsetBuilder.h"
 #include "Vornel3D_ToolBox/FontFace.h"
-#include "VornelPlatform/PlatformFile.h"
 #include "VornelUtils/UtilsStream_File.h"
 #include "VornelUtils/UtilsStream_Static.h"
 #include "VornelUtils/UtilsString.h"
