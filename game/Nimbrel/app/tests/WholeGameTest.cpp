@@ -367,6 +367,17 @@ protected:
         return StepUntil([&] { return !popups->IsPopupOpen(); }) ? said : "(stays open)";
     }
 
+    // Once the weight hangs, the goal line that says where the stairs are stands in the goal's
+    // place, and the hint says it too: the picture shown, then the hint's words.
+    void ExpectTheStairsSaid(CObjectsBase* room, const std::string& picture, const std::string& hintStart)
+    {
+        std::string stairs;
+        ASSERT_TRUE(StepUntil([&] { return !(stairs = GoalShown(room, "goal_stairs")).empty() && GoalShown(room).empty(); }));
+        EXPECT_EQ(stairs, picture);
+        const std::string hint = HintSays();
+        EXPECT_EQ(hint.rfind(hintStart, 0), 0u) << hint;
+    }
+
     // Out of the level by the round button in its corner, to the title.
     bool ToTheTitle()
     {
@@ -500,12 +511,8 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
         EXPECT_EQ(goal, "textures/clock_room/goal.png");
     }
     ASSERT_TRUE(HangTheWeight(room));
-    // Once the weight hangs, the goal line and the hint say where the stairs are.
-    std::string stairs;
-    ASSERT_TRUE(StepUntil([&] { return !(stairs = GoalShown(room, "goal_stairs")).empty() && GoalShown(room).empty(); }));
-    EXPECT_EQ(stairs, "textures/clock_room/goal_stairs.png");
-    const std::string hint = HintSays();
-    EXPECT_EQ(hint.rfind("The weight hangs on its hook: the stairs down", 0), 0u) << hint;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStairsSaid(room, "textures/clock_room/goal_stairs.png",
+                                                "The weight hangs on its hook: the stairs down"));
     ASSERT_TRUE(ClickUntil(Centre(room, "stairs"), [&] { return Plays("puzzles"); }));
 
     // Chapter 2: its title card, then each puzzle skipped in turn (the mixture poured), to the
@@ -668,11 +675,8 @@ TEST_F(WholeGame, TheClockRoomSaysWhereTheStairsAreInFrench)
     EXPECT_EQ(goal, "textures/clock_room/goal.fr.png");
     EXPECT_EQ(GoalShown(room, "goal_stairs"), "");
     ASSERT_TRUE(HangTheWeight(room));
-    std::string stairs;
-    ASSERT_TRUE(StepUntil([&] { return !(stairs = GoalShown(room, "goal_stairs")).empty() && GoalShown(room).empty(); }));
-    EXPECT_EQ(stairs, "textures/clock_room/goal_stairs.fr.png");
-    const std::string hint = HintSays();
-    EXPECT_EQ(hint.rfind("Le poids pend à son crochet : l'escalier", 0), 0u) << hint;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheStairsSaid(room, "textures/clock_room/goal_stairs.fr.png",
+                                                "Le poids pend à son crochet : l'escalier"));
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
