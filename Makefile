@@ -107,11 +107,7 @@ run: release
 	cd build/release/bin && ./nimbrel
 
 bench: release
-	@for b in build/release/bin/bench_*; do \
-		[ -x "$$b" ] || continue; \
-		echo "== $$b"; \
-		$(XVFB) "$$b" || exit 1; \
-	done
+	$(XVFB) bash scripts/run-benchmarks.sh build/release/bin
 
 fuzz: deps
 	cmake -S . -B build/fuzz $(GENERATOR) $(LAUNCHER) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
