@@ -512,7 +512,7 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
     }
     ASSERT_TRUE(HangTheWeight(room));
     ASSERT_NO_FATAL_FAILURE(ExpectTheStairsSaid(room, "textures/clock_room/goal_stairs.png",
-                                                "The weight hangs on its hook: the stairs down"));
+                                                "The weight hangs on its hook: the way down"));
     ASSERT_TRUE(ClickUntil(Centre(room, "stairs"), [&] { return Plays("puzzles"); }));
 
     // Chapter 2: its title card, then each puzzle skipped in turn (the mixture poured), to the
@@ -676,7 +676,7 @@ TEST_F(WholeGame, TheClockRoomSaysWhereTheStairsAreInFrench)
     EXPECT_EQ(GoalShown(room, "goal_stairs"), "");
     ASSERT_TRUE(HangTheWeight(room));
     ASSERT_NO_FATAL_FAILURE(ExpectTheStairsSaid(room, "textures/clock_room/goal_stairs.fr.png",
-                                                "Le poids pend à son crochet : l'escalier"));
+                                                "Le poids est accroché : l'escalier"));
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
