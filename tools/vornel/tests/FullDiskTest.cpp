@@ -413,8 +413,10 @@ TEST(WholeOutputs, AnEarlierCharsetsPagesPastTheNewOnesGoAfterTheNewCharset)
     for (const tooltest::TracedCall& call : run.calls) {
         if (call.name == "rename" && call.paths.size() == 2)
             charsetPlaced = Canonical(call.paths[1]) == Canonical((out / "charset.charset").string());
-        if (call.name == "unlink" && !call.paths.empty() && earlier.count(fs::path(call.paths[0]).filename().string()))
+        const bool page = !call.paths.empty() && earlier.count(fs::path(call.paths[0]).filename().string()) != 0;
+        if (call.name == "unlink" && page) {
             EXPECT_TRUE(charsetPlaced) << call.paths[0] << " was removed before the new charset was in place";
+        }
     }
 }
 
