@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -278,6 +277,8 @@ int Build(const char* descPath, const char* outPath)
     std::memcpy(view.interfaces, source.interfaces, sizeof view.interfaces);
     view.pObjects = source.objects.data();
     view.objectCount = uint32_t(source.objects.size());
+    // Made before the outputs, so that a failed first run removes it after their temporary files.
+    COutputFolder groups;
     COutputFile construction(outPath);
     std::vector<std::unique_ptr<COutputFile>> tables;
     for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind)
@@ -291,24 +292,25 @@ int Build(const char* descPath, const char* outPath)
         std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", outPath, WriteFailure(status).c_str());
         return 1;
     }
-    std::error_code folderError;
-    std::filesystem::create_directories(GroupsFolder(outPath), folderError);
+    groups.Make(GroupsFolder(outPath));
     for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind)
         if (!WriteGroupTable(*tables[kind], source.identity, GroupTableKind(kind), source.tables[kind], status)) {
             std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", tables[kind]->Path().c_str(),
                          WriteFailure(status).c_str());
             return 1;
         }
-    // The construction and its tables are one output: all of them are put in place, or none.
-    std::vector<COutputFile*> outputs = {&construction};
+    // The construction and its tables are one output: all of them are put in place, or none, the
+    // construction last.
+    std::vector<COutputFile*> outputs;
     for (const std::unique_ptr<COutputFile>& table : tables)
         outputs.push_back(table.get());
-    std::string failed;
-    if (!CommitTogether(outputs, failed)) {
-        std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", failed.c_str(),
-                     WriteFailure(kStatusFailed).c_str());
+    outputs.push_back(&construction);
+    std::string failure;
+    if (!CommitTogether(outputs, failure)) {
+        std::fprintf(stderr, "vornel construct: %s\n", failure.c_str());
         return 1;
     }
+    groups.Keep();
     return 0;
 }
 

@@ -88,7 +88,8 @@ int Render(int argc, char** argv)
                      StatusWords(status).c_str());
         return 1;
     }
-    fs::create_directories(folder, error);
+    COutputFolder made;
+    made.Make(folder.string());
     const std::string name = face.filename().string() + "." + std::to_string(kGlyphSheetWidth) + "x" +
                              std::to_string(sheet.height) + "." + std::to_string(charSize) + "." +
                              std::to_string(spacing);
@@ -117,11 +118,12 @@ int Render(int argc, char** argv)
                      WriteFailure(status).c_str());
         return 1;
     }
-    std::string failed;
-    if (!CommitTogether({&picture, &table}, failed)) {
-        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
+    std::string failure;
+    if (!CommitTogether({&picture, &table}, failure)) {
+        std::fprintf(stderr, "vornel font: %s\n", failure.c_str());
         return 1;
     }
+    made.Keep();
     std::printf("%s\n%s\n", picture.Path().c_str(), table.Path().c_str());
     return 0;
 }
@@ -314,6 +316,24 @@ bool WriteFile(COutputFile& output, Writer write)
     return true;
 }
 
+// The pages NAME.N.png in the folder from N = `count` on.
+std::vector<std::string> PagesPast(const fs::path& folder, const std::string& name, size_t count)
+{
+    std::vector<std::string> pages;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string file = entry.path().filename().string();
+        const size_t digits = name.size() + 1;
+        if (file.size() <= digits + 4 || file.compare(0, digits, name + ".") != 0 || !EndsWith(file, ".png"))
+            continue;
+        const std::string number = file.substr(digits, file.size() - digits - 4);
+        if (number.find_first_not_of("0123456789") == std::string::npos && number.size() < 6 &&
+            std::stoul(number) >= count && number == std::to_string(std::stoul(number)))
+            pages.push_back(entry.path().string());
+    }
+    return pages;
+}
+
 // The charset of the texts' characters: NAME.charset, its pages NAME.%d.png and the symbols
 // table that `vornel strings build --symbols` writes indexed tables with.
 int Build(int argc, char** argv)
@@ -363,8 +383,8 @@ int Build(int argc, char** argv)
         std::fprintf(stderr, "vornel font: %s: no charset: %s\n", argv[0], StatusWords(status).c_str());
         return 1;
     }
-    std::error_code error;
-    fs::create_directories(folder, error);
+    COutputFolder made;
+    made.Make(folder.string());
     const fs::path charset = folder / (name + ".charset");
     const fs::path symbols = folder / "_symbols.utf8.indexed.ucs2.raw";
     COutputFile charsetOutput(charset.string()), symbolsOutput(symbols.string());
@@ -390,15 +410,17 @@ int Build(int argc, char** argv)
         }
     }
     // The charset, its pages and the symbols table are one output: all of them are put in place,
-    // or none.
-    std::vector<COutputFile*> outputs = {&charsetOutput, &symbolsOutput};
+    // or none, the charset last; the pages of an earlier charset past the new one's go with it.
+    std::vector<COutputFile*> outputs = {&symbolsOutput};
     for (const std::unique_ptr<COutputFile>& page : pages)
         outputs.push_back(page.get());
-    std::string failed;
-    if (!CommitTogether(outputs, failed)) {
-        std::fprintf(stderr, "vornel font: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
+    outputs.push_back(&charsetOutput);
+    std::string failure;
+    if (!CommitTogether(outputs, failure, PagesPast(folder, name, pages.size()))) {
+        std::fprintf(stderr, "vornel font: %s\n", failure.c_str());
         return 1;
     }
+    made.Keep();
     std::printf("%s\n", charset.string().c_str());
     for (const std::unique_ptr<COutputFile>& page : pages)
         std::printf("%s\n", page->Path().c_str());

@@ -183,13 +183,15 @@ int New(const char* recipePath, const char* out, const char* depfile)
         std::fprintf(stderr, "vornel image: cannot write %s: %s\n", depfile, WriteFailure(kStatusFailed).c_str());
         return 1;
     }
-    // The picture and its depfile are one output: both are put in place, or neither.
-    std::vector<COutputFile*> outputs = {&output};
+    // The picture and its depfile are one output: both are put in place, or neither, the picture
+    // (the target that `make` looks at) last.
+    std::vector<COutputFile*> outputs;
     if (dependencies)
         outputs.push_back(dependencies.get());
-    std::string failed;
-    if (!CommitTogether(outputs, failed)) {
-        std::fprintf(stderr, "vornel image: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
+    outputs.push_back(&output);
+    std::string failure;
+    if (!CommitTogether(outputs, failure)) {
+        std::fprintf(stderr, "vornel image: %s\n", failure.c_str());
         return 1;
     }
     return 0;

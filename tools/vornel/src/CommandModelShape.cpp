@@ -342,10 +342,9 @@ int CommandModelAtlas(int argc, char** argv)
     for (size_t p = 0; p < made.size(); ++p)
         outputs.push_back(pageOutputs[p].get());
     outputs.push_back(&output);
-    std::string failed;
-    if (!CommitTogether(outputs, failed)) {
-        std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", failed.c_str(),
-                     WriteFailure(kStatusFailed).c_str());
+    std::string failure;
+    if (!CommitTogether(outputs, failure)) {
+        std::fprintf(stderr, "vornel model atlas: %s\n", failure.c_str());
         return 1;
     }
     std::printf("%s: groups %u, pages %zu\n", modelPath.c_str(), object->GetGroupCount(), made.size());

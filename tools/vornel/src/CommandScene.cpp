@@ -112,10 +112,10 @@ int Build(const char* scenePath, const std::string& outDir, const std::string& b
     if (!ok)
         return 1;
     // The element-info file and the models and animation file it names are one output: all of
-    // them are put in place, or none.
-    std::string failed;
-    if (!CommitTogether({&info, &models[0], &models[1], &animation}, failed)) {
-        std::fprintf(stderr, "vornel scene: cannot write %s: %s\n", failed.c_str(), WriteFailure(kStatusFailed).c_str());
+    // them are put in place, or none, the element-info file last.
+    std::string failure;
+    if (!CommitTogether({&models[0], &models[1], &animation, &info}, failure)) {
+        std::fprintf(stderr, "vornel scene: %s\n", failure.c_str());
         return 1;
     }
     return 0;

@@ -1,7 +1,8 @@
 #pragma once
 // An output file written whole or not at all: the writer fills a temporary file beside the
 // output (same extension, so writers that choose the format by the name still do), which is
-// renamed over the output only when complete.
+// synced and renamed over the output only when complete, and the folder synced after, so that
+// the name always holds one whole version, also after a crash or a power cut.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -10,8 +11,9 @@
 
 class COutputFile {
 public:
-    // Clears the system's error number, so that a write that fails leaves its own reason there
-    // for WriteFailure.
+    // Clears what earlier runs on this output that were killed left beside it (see
+    // ClearLeftovers), and the system's error number, so that a write that fails leaves its own
+    // reason there for WriteFailure.
     explicit COutputFile(std::string path);
     // Removes the temporary file unless Commit renamed it; the system's error number is kept.
     ~COutputFile();
@@ -25,25 +27,63 @@ public:
     // Writes the bytes as the whole temporary file; false with the reason in the system's error
     // number.
     bool Write(const void* bytes, size_t size);
-    // Renames the temporary file over the output; false (and no output) when it cannot.
+    // Syncs the temporary file, renames it over the output and syncs the folder; false (and the
+    // old output) when it cannot, or when only the folder cannot be synced (the new output is
+    // then in place, perhaps not yet on disk).
     bool Commit();
 
 private:
-    friend bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failed);
+    friend bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failure,
+                               const std::vector<std::string>& gone);
 
     // Beside the output, with its extension, as the temporary file is: "NAME.KIND<pid>.EXT".
-    std::string Beside(const char* kind) const;
+    std::string Beside(const char* kind, long pid) const;
+    // The files "NAME.partial<pid>.EXT" and "NAME.previous<pid>.EXT" of processes that no longer
+    // run: a temporary file is removed, an old copy too, or put back when the output's name is
+    // missing (the only whole copy left).
+    void ClearLeftovers() const;
+    bool SyncTemporary() const;
 
     std::string m_path;
     std::string m_temporary;
     bool m_committed = false;
 };
 
-// Renames the temporary files of outputs that belong together (pages and the model naming
-// them) over their outputs, in order: either all are put in place, or every old output is
-// left as it was and false returned with the output that failed in `failed` and its reason in
-// the system's error number. Each old output is kept aside until the last rename succeeded.
-bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failed);
+// Puts the temporary files of outputs that belong together (pages and the file naming them)
+// over their outputs in the order given, each name going from its old file to its new one in
+// one rename: either all are put in place, or every old output is left as it was and false
+// returned with "cannot write FILE: REASON" in `failure`. When an old output cannot be put back
+// the failure says so: which file is left new and where its old copy is kept.
+//
+// The file that names the others (the element-info file, the construction, the charset, the
+// model, the picture that a depfile is for) comes last: a run stopped part-way then leaves it
+// old, older than the inputs, so that `make` runs the rule again.
+//
+// The files of `gone` (an old output's files that the new one no longer has) are removed once
+// all the others are in place; false with "cannot remove FILE: REASON" when one cannot be.
+bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failure,
+                    const std::vector<std::string>& gone = {});
+
+// A folder that outputs go to, made with those above it that were missing. The folders it made
+// are removed again when still empty unless Keep is called, so that a failed first run leaves
+// no folder behind. Made before the outputs in it, so that it goes after their temporary files.
+class COutputFolder {
+public:
+    COutputFolder() = default;
+    // The system's error number is kept.
+    ~COutputFolder();
+
+    COutputFolder(const COutputFolder&) = delete;
+    COutputFolder& operator=(const COutputFolder&) = delete;
+
+    // False when the folder is not there after.
+    bool Make(const std::string& path);
+    // The outputs are in place: the folders stay.
+    void Keep() { m_made.clear(); }
+
+private:
+    std::vector<std::string> m_made;  // the deepest last
+};
 
 // Why a write failed, for "cannot write FILE: ...": the system's own reason (strerror of the
 // error number the failed call left), or the writer's status in words when the system gave

@@ -95,7 +95,8 @@ TEST(CommandFontTest, RendersFromTheFaceWhereItStandsOnANearlyFullDisk)
     EXPECT_EQ(status, 0) << errors;
     EXPECT_TRUE(tooltest::FolderContents(out) == pair) << "not the same pair alone";
 
-    // Room for the table but not the sheet: the sheet is named, and the table is not left alone.
+    // Room for the table but not the sheet: the sheet is named, and neither the table nor the
+    // folder made for the pair is left.
     std::filesystem::remove_all(out);
     std::tie(status, errors) = tooltest::RunToolWithFileLimit(render + out.string(), 16);
     EXPECT_EQ(status, 1);
@@ -103,7 +104,7 @@ TEST(CommandFontTest, RendersFromTheFaceWhereItStandsOnANearlyFullDisk)
                           std::strerror(EFBIG) + "\n"),
               std::string::npos)
         << errors;
-    EXPECT_TRUE(tooltest::FolderContents(out).empty());
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST(CommandFontTest, RefusesWhatItCannotUse)

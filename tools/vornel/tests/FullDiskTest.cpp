@@ -1,12 +1,15 @@
 // Every writer of the tool on a full disk: it fails at its write, naming the file and the
 // system's reason, the output written before stays as it was and nothing is left beside it.
-// An output of several files stays whole too when the disk fills or a rename fails part-way.
+// An output of several files stays whole too when the disk fills or a rename fails part-way;
+// traced, each file is on the disk before it takes its name, and a run killed at any rename
+// leaves every name whole and the naming file old, and its rerun nothing but the new output.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,7 +105,7 @@ struct WholeOutput {
     std::string (*command)(const fs::path& in, const fs::path& out);
     const char* first;  // the file the command writes first
     const char* over;   // the first later file of the new output too large for a limit the first fits
-    const char* last;   // the file the command puts in place last
+    const char* last;   // the file naming the others, which the command puts in place last
 };
 
 void PrintTo(const WholeOutput& output, std::ostream* out)
@@ -126,7 +129,7 @@ const WholeOutput kWholeOutputs[] = {
      [](const fs::path& in, const fs::path& out) {
          return "scene build " + (in / "a.scene").string() + " " + out.string() + " --base A --number 1";
      },
-     "A_object_1.raw", "A_object_1.obj.3dx", "A_object_1.ani.raw"},
+     "A_object_1.raw", "A_object_1.obj.3dx", "A_object_1.raw"},
     {"ConstructBuild",
      [](const fs::path& in, bool renewed) {
          std::string construct = "identity A\nobject title MENU\n";
@@ -137,7 +140,7 @@ const WholeOutput kWholeOutputs[] = {
      [](const fs::path& in, const fs::path& out) {
          return "construct build " + (in / "a.construct").string() + " " + (out / "a.raw").string();
      },
-     "a.raw", "groups/_labels_groups.raw", "groups/_popups_groups.raw"},
+     "a.raw", "groups/_labels_groups.raw", "a.raw"},
     {"FontBuild",
      [](const fs::path& in, bool renewed) {
          // Letters past ASCII, which the charset maps.
@@ -146,7 +149,7 @@ const WholeOutput kWholeOutputs[] = {
      [](const fs::path& in, const fs::path& out) {
          return "font build " + kDejaVu + " 40 " + out.string() + " --text fr:" + (in / "fr.txt").string();
      },
-     "charset.charset", "charset.0.png", "charset.0.png"},
+     "charset.charset", "charset.0.png", "charset.charset"},
     {"ImageNewWithDepfile",
      [](const fs::path& in, bool renewed) {
          // Parts with long names make the depfile outgrow the small picture.
@@ -162,7 +165,7 @@ const WholeOutput kWholeOutputs[] = {
          return "image new " + (in / "a.recipe").string() + " " + (out / "a.png").string() + " --depfile " +
                 (out / "a.d").string();
      },
-     "a.png", "a.d", "a.d"},
+     "a.png", "a.d", "a.png"},
 };
 
 class WholeOutputTest : public ::testing::TestWithParam<WholeOutput> {
@@ -174,6 +177,24 @@ protected:
         GetParam().inputs(in, false);
         ASSERT_EQ(RunTool(GetParam().command(in, out)).first, 0);
         GetParam().inputs(in, true);
+    }
+
+    // What the command writes over the old output, which is then put back.
+    std::map<std::string, std::string> NewOutput()
+    {
+        const auto old = tooltest::FolderContents(out);
+        EXPECT_EQ(RunTool(GetParam().command(in, out)).first, 0);
+        const auto renewed = tooltest::FolderContents(out);
+        Restore(old);
+        return renewed;
+    }
+
+    void Restore(const std::map<std::string, std::string>& files)
+    {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const auto& [name, bytes] : files)
+            ASSERT_TRUE(tooltest::WriteFile(out / name, bytes));
     }
 
     tooltest::TempFolder temp{"vornel-whole-output-"};
@@ -223,7 +244,197 @@ TEST_P(WholeOutputTest, ALastRenameThatFailsKeepsTheOldOutput)
         << "an old file was replaced, or a file was left beside them";
 }
 
+// The same path however the tool or the trace spelled it.
+std::string Canonical(const std::string& path)
+{
+    std::error_code error;
+    return fs::weakly_canonical(path, error).string();
+}
+
+// The renames of a traced run, each as its new name.
+std::vector<std::string> Renamed(const std::vector<tooltest::TracedCall>& calls)
+{
+    std::vector<std::string> named;
+    for (const tooltest::TracedCall& call : calls)
+        if (call.name == "rename" && call.paths.size() == 2)
+            named.push_back(Canonical(call.paths[1]));
+    return named;
+}
+
+TEST_P(WholeOutputTest, EachFileIsOnTheDiskBeforeItTakesItsNameTheNamingFileLast)
+{
+    const WholeOutput& output = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteOldOutput());
+    const auto before = tooltest::FolderContents(out);
+    const tooltest::TracedRun run = tooltest::RunToolTraced(output.command(in, out));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::set<std::string> synced, names;
+    for (const auto& [name, bytes] : before)
+        names.insert(Canonical((out / name).string()));
+    std::string folderSyncedAfter;
+    for (const tooltest::TracedCall& call : run.calls) {
+        ASSERT_EQ(call.name.find("rename") == std::string::npos || call.name == "rename", true) << call.name;
+        if (call.name == "fsync" && call.paths.size() == 1) {
+            synced.insert(Canonical(call.paths[0]));
+            folderSyncedAfter = Canonical(call.paths[0]);
+        }
+        if (call.name != "rename" || call.paths.size() != 2)
+            continue;
+        const std::string from = Canonical(call.paths[0]);
+        EXPECT_EQ(synced.count(from), 1u) << from << " took its name unsynced";
+        // Moved away, an old file would leave its name naming nothing for a moment.
+        EXPECT_EQ(names.count(from), 0u) << from << " was renamed away";
+        folderSyncedAfter.clear();
+    }
+    const std::vector<std::string> named = Renamed(run.calls);
+    ASSERT_FALSE(named.empty());
+    EXPECT_EQ(named.back(), Canonical((out / output.last).string()));
+    EXPECT_EQ(folderSyncedAfter, Canonical((out / output.last).parent_path().string()))
+        << "the folder was not synced after the last rename";
+}
+
+TEST_P(WholeOutputTest, ARunKilledAtAnyRenameLeavesEveryNameWholeAndItsRerunTheNewOutput)
+{
+    const WholeOutput& output = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteOldOutput());
+    const auto before = tooltest::FolderContents(out);
+    const tooltest::TracedRun run = tooltest::RunToolTraced(output.command(in, out));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto after = tooltest::FolderContents(out);
+    const size_t renames = Renamed(run.calls).size();
+    for (size_t kill = 1; kill <= renames; ++kill) {
+        SCOPED_TRACE("killed at rename " + std::to_string(kill));
+        ASSERT_NO_FATAL_FAILURE(Restore(before));
+        ASSERT_EQ(tooltest::RunToolTraced(output.command(in, out), "rename:signal=KILL:when=" + std::to_string(kill))
+                      .status,
+                  -1);
+        const auto killed = tooltest::FolderContents(out);
+        for (const auto& [name, bytes] : before) {
+            const auto now = killed.find(name);
+            ASSERT_TRUE(now != killed.end()) << name << " is missing";
+            EXPECT_TRUE(now->second == bytes || now->second == after.at(name)) << name << " is not whole";
+        }
+        EXPECT_TRUE(killed.at(output.last) == before.at(output.last)) << "the naming file is new, its files not all";
+        EXPECT_EQ(RunTool(output.command(in, out)).first, 0);
+        EXPECT_TRUE(tooltest::FolderContents(out) == after) << "the killed run's files were left beside the output";
+    }
+}
+
+TEST_P(WholeOutputTest, ARollbackThatFailsSaysWhichFileIsLeftNewAndWhereItsOldCopyIs)
+{
+    const WholeOutput& output = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteOldOutput());
+    const auto before = tooltest::FolderContents(out);
+    const tooltest::TracedRun run = tooltest::RunToolTraced(output.command(in, out));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const auto after = tooltest::FolderContents(out);
+    const std::vector<std::string> named = Renamed(run.calls);
+    ASSERT_GE(named.size(), 2u);
+    const std::string beforeLast = fs::relative(named[named.size() - 2], Canonical(out.string())).string();
+    ASSERT_NO_FATAL_FAILURE(Restore(before));
+    // The naming file's rename fails on a folder in its place, and the first rename putting an
+    // old file back fails too.
+    const fs::path last = out / output.last;
+    fs::remove(last);
+    ASSERT_TRUE(tooltest::WriteFile(last / "kept", "kept"));
+    const tooltest::TracedRun failed =
+        tooltest::RunToolTraced(output.command(in, out), "rename:error=EIO:when=" + std::to_string(named.size() + 1));
+    EXPECT_EQ(failed.status, 1);
+    const std::string said = "cannot write " + last.string() + ": " + std::strerror(EISDIR) + "; " +
+                             (out / beforeLast).string() + " is left new, its old copy is kept as ";
+    const size_t at = failed.errors.find(said);
+    ASSERT_NE(at, std::string::npos) << failed.errors;
+    const size_t end = failed.errors.find('\n', at);
+    const std::string kept = failed.errors.substr(at + said.size(), end - at - said.size());
+    EXPECT_TRUE(tooltest::ReadFile(kept) == before.at(beforeLast)) << kept;
+    EXPECT_TRUE(tooltest::ReadFile(out / beforeLast) == after.at(beforeLast));
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, WholeOutputTest, ::testing::ValuesIn(kWholeOutputs),
                          [](const ::testing::TestParamInfo<WholeOutput>& info) { return info.param.name; });
+
+TEST(WholeOutputs, OneFileIsOnTheDiskBeforeItTakesItsName)
+{
+    tooltest::TempFolder temp("vornel-one-output-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "settings.ini", "[GAME]\nLEVEL=4\n"));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n"));
+    // Written through the file's own commit and through the whole-file writer.
+    for (const std::string& command :
+         {"image new " + (temp.Path() / "a.recipe").string() + " " + (temp.Path() / "out/a.png").string(),
+          "image convert " + (temp.Path() / "out/a.png").string() + " " + (temp.Path() / "out/b.png").string(),
+          "settings scramble " + (temp.Path() / "settings.ini").string() + " " + (temp.Path() / "out/s.bin").string()}) {
+        SCOPED_TRACE(command);
+        fs::create_directories(temp.Path() / "out");
+        const tooltest::TracedRun run = tooltest::RunToolTraced(command);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        std::vector<std::string> order;
+        for (const tooltest::TracedCall& call : run.calls)
+            if ((call.name == "fsync" || call.name == "rename") && !call.paths.empty())
+                order.push_back(call.name + " " + Canonical(call.paths[0]));
+        ASSERT_GE(order.size(), 3u);
+        const std::string temporary = order[order.size() - 2].substr(7);
+        EXPECT_EQ(order[order.size() - 3], "fsync " + temporary);
+        EXPECT_EQ(order.back(), "fsync " + Canonical((temp.Path() / "out").string()));
+    }
+}
+
+// A charset "NAME.charset" with its pages NAME.N.png.
+std::set<std::string> Pages(const fs::path& folder)
+{
+    std::set<std::string> pages;
+    for (const auto& [name, bytes] : tooltest::FolderContents(folder))
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+            pages.insert(name);
+    return pages;
+}
+
+TEST(WholeOutputs, AnEarlierCharsetsPagesPastTheNewOnesGoAfterTheNewCharset)
+{
+    tooltest::TempFolder temp("vornel-charset-pages-");
+    const fs::path out = temp.Path() / "fonts";
+    std::string many;
+    for (char32_t c = 0x21; c < 0x17F; ++c)
+        if (c < 0x7F || c >= 0xA1)
+            many += UtilsString_ToUtf8(std::u16string(1, char16_t(c)).c_str());
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "many.txt", many));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "few.txt", "Oui"));
+    const auto command = [&](const char* text) {
+        return "font build " + kDejaVu + " 120 " + out.string() + " --text fr:" + (temp.Path() / text).string();
+    };
+    ASSERT_EQ(RunTool(command("many.txt")).first, 0);
+    const std::set<std::string> earlier = Pages(out);
+    ASSERT_GE(earlier.size(), 2u) << "the earlier charset would have no page past the new one's";
+    const tooltest::TracedRun run = tooltest::RunToolTraced(command("few.txt"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(Pages(out), std::set<std::string>{"charset.0.png"});
+    // Removed before the charset took its name, a page could be gone while the old charset,
+    // still in place, names it.
+    bool charsetPlaced = false;
+    for (const tooltest::TracedCall& call : run.calls) {
+        if (call.name == "rename" && call.paths.size() == 2)
+            charsetPlaced = Canonical(call.paths[1]) == Canonical((out / "charset.charset").string());
+        const bool page = !call.paths.empty() && earlier.count(fs::path(call.paths[0]).filename().string()) != 0;
+        if (call.name == "unlink" && page) {
+            EXPECT_TRUE(charsetPlaced) << call.paths[0] << " was removed before the new charset was in place";
+        }
+    }
+}
+
+TEST(WholeOutputs, AFailedFirstRunLeavesNoFolderItMade)
+{
+    tooltest::TempFolder temp("vornel-first-run-");
+    const fs::path in = temp.Path() / "in", out = temp.Path() / "out";
+    fs::create_directories(out);
+    // The construction fits the disk, its tables in the folder made for them do not.
+    kWholeOutputs[1].inputs(in, true);
+    fs::create_directories(temp.Path() / "elsewhere");
+    ASSERT_EQ(RunTool(kWholeOutputs[1].command(in, temp.Path() / "elsewhere")).first, 0);
+    const uintmax_t blocks = (fs::file_size(temp.Path() / "elsewhere" / "a.raw") + 511) / 512;
+    EXPECT_EQ(tooltest::RunToolWithFileLimit(kWholeOutputs[1].command(in, out), blocks).first, 1);
+    EXPECT_TRUE(fs::is_empty(out)) << "construct build left its folder";
+    kWholeOutputs[2].inputs(in, true);
+    EXPECT_EQ(tooltest::RunToolOnFullDisk(kWholeOutputs[2].command(in, out / "fonts" / "fr")).first, 1);
+    EXPECT_TRUE(fs::is_empty(out)) << "font build left its folder";
+}
 
 } // namespace

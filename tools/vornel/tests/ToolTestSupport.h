@@ -1,6 +1,7 @@
 #pragma once
-// What the tool's tests share: running the built vornel program, a scratch folder for the
-// files they hand it, and reading and writing those files whole.
+// What the tool's tests share: running the built vornel program (also under strace, which
+// shows and steers its calls on files), a scratch folder for the files they hand it, and
+// reading and writing those files whole.
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tooltest {
 
@@ -56,6 +58,59 @@ inline std::pair<int, std::string> RunToolWithFileLimit(const std::string& argum
 inline std::pair<int, std::string> RunToolOnFullDisk(const std::string& arguments)
 {
     return RunToolWithFileLimit(arguments, 0);
+}
+
+// One system call of a traced run, as strace printed it.
+struct TracedCall {
+    std::string name;                // "rename", "fsync" ...
+    std::vector<std::string> paths;  // its file names and the files of its descriptors, in order
+};
+
+// A run of "vornel <arguments>" under strace: its exit status (-1 when the program did not end
+// normally, as when strace killed it), its standard error and the calls it made that sync,
+// link, rename or remove files, in order.
+struct TracedRun {
+    int status;
+    std::string errors;
+    std::vector<TracedCall> calls;
+};
+
+// `inject` is strace's own -e inject=... setting, empty for none, which can fail a chosen call or
+// kill the tool there (signal=KILL). The leak checker stays off: it cannot work in a traced
+// program.
+inline TracedRun RunToolTraced(const std::string& arguments, const std::string& inject = "")
+{
+    static const std::string kCalls = "fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat";
+    const std::string trace =
+        (std::filesystem::temp_directory_path() / ("vornel-trace-" + std::to_string(std::random_device()()))).string();
+    const auto [status, errors] =
+        RunShell("exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq -y -o " + trace +
+                 " -e trace=" + kCalls + (inject.empty() ? "" : " -e inject=" + inject) + " " + kTool + " " +
+                 arguments + " 2>&1 >/dev/null");
+    std::vector<TracedCall> calls;
+    std::FILE* file = std::fopen(trace.c_str(), "r");
+    char line[8192];
+    while (file && std::fgets(line, sizeof line, file)) {
+        const std::string text = line;
+        const size_t open = text.find('(');
+        if (open == std::string::npos || text.compare(0, 3, "+++") == 0 || text.compare(0, 3, "---") == 0)
+            continue;
+        TracedCall call{text.substr(0, open), {}};
+        // Names are quoted, a descriptor's file follows it in angle brackets.
+        for (size_t at = open; at < text.size(); ++at) {
+            const char close = text[at] == '"' ? '"' : text[at] == '<' ? '>' : 0;
+            const size_t end = close ? text.find(close, at + 1) : std::string::npos;
+            if (end == std::string::npos)
+                continue;
+            call.paths.push_back(text.substr(at + 1, end - at - 1));
+            at = end;
+        }
+        calls.push_back(call);
+    }
+    if (file)
+        std::fclose(file);
+    std::remove(trace.c_str());
+    return {status, errors, calls};
 }
 
 // Writes the bytes as the whole file, making its folder; false when it cannot.
