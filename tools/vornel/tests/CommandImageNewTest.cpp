@@ -438,3 +438,28 @@ TEST_F(ImageNewTest, DependencyFileListsWhatThePictureWasDrawnFrom)
     EXPECT_EQ(tooltest::ReadFile(folder / "narrow.d"),
               Path("narrow.png") + ": \\\n  " + Path("narrow.recipe") + " \\\n  " + Path("part.recipe") + "\n");
 }
+
+TEST_F(ImageNewTest, ADepfileAtThePicturesPathIsRefusedBeforeAnythingIsWritten)
+{
+    Write("a.recipe", "size 2x2\nfill #ff0000\n");
+    ASSERT_EQ(RunTool("image new " + Path("a.recipe") + " " + Path("a.png")).first, 0);
+    std::filesystem::create_directories(folder / "sub");
+    std::filesystem::create_directory_symlink(folder, folder / "link");
+    const std::string picture = tooltest::ReadFile(folder / "a.png");
+    for (const std::string& depfile :
+         {Path("a.png"), Path("./a.png"), Path("sub/../a.png"), Path("link/a.png"), Path("link/sub/../a.png")}) {
+        SCOPED_TRACE(depfile);
+        const auto [status, errors] =
+            RunTool("image new " + Path("a.recipe") + " " + Path("a.png") + " --depfile " + depfile, true);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "vornel image: the depfile " + depfile + " is the picture " + Path("a.png") +
+                              ": each needs a file of its own\n");
+        EXPECT_EQ(tooltest::ReadFile(folder / "a.png"), picture);
+    }
+    // Beside the picture, or in another folder, it is a file of its own.
+    for (const std::string& depfile : {Path("a.png.d"), Path("sub/a.png")}) {
+        SCOPED_TRACE(depfile);
+        EXPECT_EQ(RunTool("image new " + Path("a.recipe") + " " + Path("a.png") + " --depfile " + depfile).first, 0);
+        EXPECT_EQ(tooltest::ReadFile(folder / "a.png"), picture);
+    }
+}
