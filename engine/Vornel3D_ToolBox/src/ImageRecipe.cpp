@@ -502,9 +502,9 @@ Status CImageRecipeDrawer::Grid(Context& context)
             y1 = (row + 1) * canvas.Height() / rows;
         }
         // A cell off the canvas is placed all the same, as a picture there is: a line of its text
-        // that the canvas cuts fails the grid line rather than go unseen.
-        if (x1 == x0 || y1 == y0)
-            continue;  // no pixel of its own: a canvas narrower or lower than the grid's cells
+        // that the canvas cuts fails the grid line rather than go unseen. A cell without a pixel
+        // of its own (a canvas narrower or lower than the grid's cells) still has its file read,
+        // so that a missing one fails and the picture's inputs name it.
         Picture picture;
         std::vector<DrawnText> texts;
         Status status = LoadPicture(context, word, picture, texts);

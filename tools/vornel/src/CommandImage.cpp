@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OutputFile.h"
+#include "SameOutput.h"
 #include "Vornel3D/C3DTextureRaw.h"
 #include "Vornel3D_ToolBox/ImageRecipe.h"
 #include "VornelUtils/UtilsString.h"
@@ -148,6 +149,11 @@ int New(const char* recipePath, const char* out, const char* depfile)
     const std::string outFormat = FormatName(out);
     if (outFormat != "PNG" && outFormat != "JPEG") {
         std::fprintf(stderr, "vornel image: %s: the output must be .png or .jpg\n", out);
+        return 1;
+    }
+    if (depfile && SameOutputFile(out, depfile)) {
+        std::fprintf(stderr, "vornel image: the depfile %s is the picture %s: each needs a file of its own\n", depfile,
+                     out);
         return 1;
     }
     CRecipeCanvas canvas;

@@ -153,25 +153,26 @@ int Cat(const char* packPath, const char* name)
         result = 1;
     } else {
         UtilsStream_Packer stream(kStreamRead, &pack);
-        if (Failed(stream.Open())) {
-            result = 1;
-        } else {
+        bool read = Succeeded(stream.Open());
+        if (read) {
+            // A write that fails ends the copy; the tool says why once the command is done.
             char buffer[65536];
             uint32_t left = stream.GetEntrySize();
-            while (left > 0 && result == 0) {
+            while (left > 0 && read && result == 0) {
                 const uint32_t n = left < sizeof(buffer) ? left : static_cast<uint32_t>(sizeof(buffer));
-                if (!stream.Read(buffer, 1, n) || std::fwrite(buffer, 1, n, stdout) != n)
+                read = stream.Read(buffer, 1, n);
+                if (read && std::fwrite(buffer, 1, n, stdout) != n)
                     result = 1;
                 left -= n;
             }
             stream.Close();
         }
-        if (result != 0)
+        if (!read) {
             std::fprintf(stderr, "vornel pack: cannot read %s from %s\n", name, packPath);
+            result = 1;
+        }
     }
     ClosePackFile(&pack);
-    if (std::fflush(stdout) != 0)
-        result = 1;
     return result;
 }
 

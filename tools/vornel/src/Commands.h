@@ -2,6 +2,8 @@
 // Each command takes the arguments after its own name and returns the process exit status:
 // 0, 1 when the work failed (after saying why on standard error), or kExitUsage when the
 // command line is wrong: the tool then prints the command's usage text on standard error.
+// Standard output is the tool's to check: text that cannot be written there fails the command
+// when it is done, with the system's reason.
 #include <cstdint>
 #include <string>
 

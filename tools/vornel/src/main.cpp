@@ -1,5 +1,6 @@
 // vornel: the game makers' command-line tool, one command per data format.
 #include "Commands.h"
+#include "StandardOutput.h"
 
 #include <csignal>
 #include <cstdio>
@@ -319,24 +320,9 @@ int Help(int argc, char** argv)
     return 0;
 }
 
-} // namespace
-
-int CommandVersion(int argc, char**)
+// The help or the command the arguments name, run: its exit status.
+int Run(int argc, char** argv)
 {
-    if (argc != 0)
-        return kExitUsage;
-    std::printf("vornel 3.115\n");
-    return 0;
-}
-
-int main(int argc, char** argv)
-{
-#ifdef SIGXFSZ
-    // Past the user's file size limit a write is to fail with its reason (EFBIG), so that the
-    // command names the file and cleans up after itself: the signal would kill the tool without
-    // a word and leave its temporary file behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
     if (argc < 2) {
         PrintToolUsage(stderr);
         return kExitUsage;
@@ -355,5 +341,35 @@ int main(int argc, char** argv)
     const int status = row->run(argc - 2, argv + 2);
     if (status == kExitUsage)
         std::fputs(row->usage, stderr);
+    return status;
+}
+
+} // namespace
+
+int CommandVersion(int argc, char**)
+{
+    if (argc != 0)
+        return kExitUsage;
+    std::printf("vornel 3.115\n");
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+#ifdef SIGXFSZ
+    // Past the user's file size limit a write is to fail with its reason (EFBIG), so that the
+    // command names the file and cleans up after itself: the signal would kill the tool without
+    // a word and leave its temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    WatchStandardOutput();
+    const int status = Run(argc, argv);
+    // Text that did not reach standard output fails the command, which may have said why it
+    // failed already: that message and its status stay.
+    std::string why;
+    if (!CloseStandardOutput(why)) {
+        std::fprintf(stderr, "vornel: cannot write standard output: %s\n", why.c_str());
+        return status != 0 ? status : 1;
+    }
     return status;
 }

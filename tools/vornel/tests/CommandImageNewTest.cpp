@@ -399,6 +399,8 @@ TEST_F(ImageNewTest, BadRecipesNameTheLineAndWriteNothing)
         {"size 4x4\npicture loop-a.recipe 0 0\n", "loop-b.recipe:3: "},
         {"size 4x4\ngrid 2x2 a b c d e\n", "bad.recipe:2: a 2x2 grid takes 1 to 4 files"},
         {"size 4x4\ngrid 2x2 cell 0x3 a\n", "bad.recipe:2: 0x3 is out of range"},
+        // The first of four columns on a canvas two pixels wide has no pixel of its own.
+        {"size 2x2\ngrid 4x1 missing.png\n", "bad.recipe:2: cannot read the picture "},
         {"size 4x4 \\\n  extra\n", "bad.recipe:1: expects 'size WxH'"},
     };
     for (const auto& c : kCases) {
@@ -427,4 +429,37 @@ TEST_F(ImageNewTest, DependencyFileListsWhatThePictureWasDrawnFrom)
               0);
     EXPECT_EQ(tooltest::ReadFile(folder / "main.d"), Path("main.png") + ": \\\n  " + Path("main.recipe") + " \\\n  " + Path("part.recipe") +
                         " \\\n  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n");
+
+    // Cells narrower than a pixel are drawn from their files all the same.
+    Write("narrow.recipe", "size 2x2\ngrid 4x1 part.recipe - part.recipe\n");
+    ASSERT_EQ(
+        RunTool("image new " + Path("narrow.recipe") + " " + Path("narrow.png") + " --depfile " + Path("narrow.d")).first,
+        0);
+    EXPECT_EQ(tooltest::ReadFile(folder / "narrow.d"),
+              Path("narrow.png") + ": \\\n  " + Path("narrow.recipe") + " \\\n  " + Path("part.recipe") + "\n");
+}
+
+TEST_F(ImageNewTest, ADepfileAtThePicturesPathIsRefusedBeforeAnythingIsWritten)
+{
+    Write("a.recipe", "size 2x2\nfill #ff0000\n");
+    ASSERT_EQ(RunTool("image new " + Path("a.recipe") + " " + Path("a.png")).first, 0);
+    std::filesystem::create_directories(folder / "sub");
+    std::filesystem::create_directory_symlink(folder, folder / "link");
+    const std::string picture = tooltest::ReadFile(folder / "a.png");
+    for (const std::string& depfile :
+         {Path("a.png"), Path("./a.png"), Path("sub/../a.png"), Path("link/a.png"), Path("link/sub/../a.png")}) {
+        SCOPED_TRACE(depfile);
+        const auto [status, errors] =
+            RunTool("image new " + Path("a.recipe") + " " + Path("a.png") + " --depfile " + depfile, true);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "vornel image: the depfile " + depfile + " is the picture " + Path("a.png") +
+                              ": each needs a file of its own\n");
+        EXPECT_EQ(tooltest::ReadFile(folder / "a.png"), picture);
+    }
+    // Beside the picture, or in another folder, it is a file of its own.
+    for (const std::string& depfile : {Path("a.png.d"), Path("sub/a.png")}) {
+        SCOPED_TRACE(depfile);
+        EXPECT_EQ(RunTool("image new " + Path("a.recipe") + " " + Path("a.png") + " --depfile " + depfile).first, 0);
+        EXPECT_EQ(tooltest::ReadFile(folder / "a.png"), picture);
+    }
 }
