@@ -2491,6 +2491,10 @@ TEST_F(HallProgram, TheHintLightsAnItemLeftAndTheMonitorCountsTheFinds)
 
 // ---- chapter 2's mini-games ----------------------------------------------------------------------
 
+// A puzzle's end is seen here on the next level, which stays: the banner between them shows for
+// two seconds, which a busy machine's looks from outside may miss, and the whole game's test
+// (WholeGameTest.cpp) sees each banner in the frames that draw it.
+
 namespace {
 
 // The sample's objects of chapter 2's mini-games.
@@ -2520,12 +2524,6 @@ public:
     {
         const SceneRect& r = rects.at(element);
         return Window(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-    }
-    // The middle of a banner's gold bar, under its words (rows 56 to 62 of its 80).
-    WindowPoint BannerBar(const std::string& element) const
-    {
-        const SceneRect& r = rects.at(element);
-        return Window(r.x + r.width * 0.5f, r.y + r.height * (59.0f / 80.0f));
     }
     // The colours at the points, from one capture of the window (-1 outside it).
     std::vector<int64_t> Colours(const std::vector<WindowPoint>& points) const { return WindowColours(id, points); }
@@ -2558,11 +2556,6 @@ char CirclesKind(int64_t rgb)
     if (b > 150 && r < 100 && g < 130)
         return 'R';
     return '?';
-}
-
-bool IsBannerGold(int64_t rgb)
-{
-    return rgb >= 0 && (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 170 && (rgb & 0xFF) < 120;
 }
 
 // The circles level of the sample, as the player sees it: the ten places at their ring
@@ -2620,12 +2613,12 @@ public:
     }
 
     // Clicks an arrow and waits until the places show `after` at rest. The last turn's solved
-    // rings show only until the spider comes: its wait also takes the spider.
+    // rings show only until the spider comes: its wait also takes what follows.
     void Turn(const std::string& arrow, const std::string& after, bool last = false)
     {
         SCOPED_TRACE(arrow);
         ASSERT_TRUE(level.Click(level.Centre(arrow)));
-        ASSERT_TRUE(WaitUntil([&] { return Arrangement() == after || (last && Solved()); }, 10))
+        ASSERT_TRUE(WaitUntil([&] { return Arrangement() == after || (last && Ended()); }, 10))
             << Arrangement() << " not " << after;
     }
     // The arrangement after the arrow's turn.
@@ -2636,7 +2629,8 @@ public:
         board.Turn(CirclesAction(std::find(arrows, arrows + 4, arrow) - arrows));
         return CirclesArrangement(board);
     }
-    void SolveAndSeeTheBanner()
+    // The turns the solver gives, each seen, then what follows the rings.
+    void Solve()
     {
         std::string kinds = Arrangement();
         const std::vector<std::string> moves = Solution();
@@ -2647,14 +2641,14 @@ public:
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return Ended(); }, 30));
     }
-    // The banner, or the spider's wall that follows it two seconds later (a slow machine's look
-    // may miss the banner).
-    bool Solved()
+    // The spider's wall, which follows the banner two seconds later, or the mixture's table after
+    // it: what comes only once the rings are solved.
+    bool Ended()
     {
-        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
-               Near(level.Colour(level.Window(980.0f, 40.0f)), 0x2A2430);
+        const int64_t corner = level.Colour(level.Window(980.0f, 40.0f));
+        return Near(corner, 0x2A2430) || Near(corner, 0x3A2A20);
     }
 
 private:
@@ -2669,12 +2663,12 @@ private:
 };
 
 // After the circles the spider goes on alone; then the mixture's three flasks are poured in
-// order, by a click each, and its banner shows.
+// order, by a click each, and the jigsaw follows.
 void PlayTheSpiderAndTheMixture(LevelWindow& level)
 {
     // The spider's wall, the mixture's table and the jigsaw's floor that follows the mixture's
-    // banner, at a corner none of their items covers. The wall, the last flask poured and the
-    // banner each show a few seconds only: each wait also takes what comes after it.
+    // banner, at a corner none of their items covers. The wall and the last flask poured each
+    // show a few seconds only: each wait also takes what comes after it.
     const WindowPoint corner = level.Window(980.0f, 40.0f);
     const auto shows = [&](uint32_t floor) { return Near(level.Colour(corner), floor); };
     ASSERT_TRUE(WaitUntil([&] { return shows(0x2A2430) || shows(0x3A2A20); }, 20));
@@ -2687,8 +2681,7 @@ void PlayTheSpiderAndTheMixture(LevelWindow& level)
         ASSERT_TRUE(level.Click(at));
         ASSERT_TRUE(WaitUntil([&] { return Near(level.Colour(at), 0x3A2A20) || shows(0x2C3828); }, 10));
     }
-    ASSERT_TRUE(
-        WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || shows(0x2C3828); }, 10));
+    ASSERT_TRUE(WaitUntil([&] { return shows(0x2C3828); }, 30));
 }
 
 // A sample level as the program shows it: started at the circles (or from the saved game) and
@@ -2756,24 +2749,18 @@ protected:
     pid_t pid = 0;
 };
 
-// Started at the circles: the player reads the rings, solves them with the arrows and sees the
-// banner; the spider goes on alone, then the mixture's three flasks are poured in order, and the
-// jigsaw follows.
+// Started at the circles: the player reads the rings and solves them with the arrows; the spider
+// goes on alone, then the mixture's three flasks are poured in order, and the jigsaw follows.
 TEST_F(CirclesProgram, TheCirclesAreSolvedAndTheChapterGoesOnToTheSpiderAndTheMixture)
 {
     LinkData();
     Begin({"--level", "circles", "--chapter", "2", "--frames", "1000000"});
     if (HasFatalFailure())
         return;
-    circles.SolveAndSeeTheBanner();
+    circles.Solve();
     if (HasFatalFailure())
         return;
     PlayTheSpiderAndTheMixture(level);
-    if (HasFatalFailure())
-        return;
-    // Then the jigsaw's floor.
-    const WindowPoint corner = level.Window(980.0f, 40.0f);
-    EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(corner), 0x2C3828); }, 20)) << Stderr();
     Quit();
 }
 
@@ -2803,7 +2790,7 @@ TEST_F(CirclesProgram, AClosedGameContinuesWithTheSameBoard)
     if (HasFatalFailure())
         return;
     EXPECT_EQ(circles.Arrangement(), turned);
-    circles.SolveAndSeeTheBanner();
+    circles.Solve();
     Quit();
 }
 
@@ -2852,21 +2839,14 @@ public:
                 [&] {
                     if (Discs() == before && !level.Click(at))
                         return false;
-                    return LookFor([&] { return Discs() == kAfter[c] || (last && Solved()); }, 2);
+                    return LookFor([&] { return Discs() == kAfter[c] || (last && SwitchShows()); }, 2);
                 },
                 30))
                 << Discs() << " not " << kAfter[c];
         }
     }
-    // The banner over the solved stacks.
-    void SeeTheBanner() { ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10)); }
-    // The banner, or the switch's floor that follows it two seconds later (a slow machine's look
-    // may miss the banner).
-    bool Solved()
-    {
-        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
-               Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x302838);
-    }
+    // The switch's floor, which follows the banner two seconds later.
+    bool SwitchShows() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x302838); }
 
 private:
     LevelWindow& level;
@@ -2879,21 +2859,14 @@ protected:
         BeginUntil(args, kWheelStackObject, [&] { return stacks.Discs(); },
                    [&](const std::string& discs) { return discs == shows; });
     }
-    // The banner over the solved stacks, then chapter 2 goes on to the switch's floor.
-    void SeeTheBannerAndTheNextLevel()
-    {
-        stacks.SeeTheBanner();
-        if (HasFatalFailure())
-            return;
-        const WindowPoint corner = level.Window(1000.0f, 740.0f);
-        EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(corner), 0x302838); }, 20)) << Stderr();
-    }
+    // Chapter 2 goes on to the switch's floor.
+    void SeeTheNextLevel() { EXPECT_TRUE(WaitUntil([&] { return stacks.SwitchShows(); }, 30)) << Stderr(); }
 
     WheelStackPlayer stacks{level};
 };
 
 // Started at the wheel stack: the three discs go across by the sample's clicks on the places
-// and the wheel; the banner shows and the switch follows.
+// and the wheel; the switch follows.
 TEST_F(WheelStackProgram, TheDiscsCrossTheWheelAndTheChapterGoesOnToTheSwitch)
 {
     LinkData();
@@ -2903,7 +2876,7 @@ TEST_F(WheelStackProgram, TheDiscsCrossTheWheelAndTheChapterGoesOnToTheSwitch)
     stacks.Play(0, std::size(WheelStackPlayer::kClicks));
     if (HasFatalFailure())
         return;
-    SeeTheBannerAndTheNextLevel();
+    SeeTheNextLevel();
     Quit();
 }
 
@@ -2945,9 +2918,10 @@ public:
         std::sort(sorted.begin(), sorted.end());
         return sorted == "012345678" && pieces != "012345678";
     }
-    // Each piece clicked home by selection sort, two clicks an exchange; the whole picture and
-    // the banner. The whole picture and the banner show only a few seconds before the circles
-    // come: a slow machine's look may miss them, so the last waits also take what follows.
+    // Each piece clicked home by selection sort, two clicks an exchange; the whole picture, then
+    // the circles. The whole picture and the banner show only a few seconds before the circles
+    // come: a slow machine's look may miss them, so the last exchange's wait also takes the
+    // circles.
     void PutBack()
     {
         std::string pieces = Pieces();
@@ -2960,17 +2934,13 @@ public:
             ASSERT_TRUE(level.Click(Cell(home)));
             std::swap(pieces[at], pieces[home]);
             const bool whole = pieces == "012345678";
-            ASSERT_TRUE(WaitUntil([&] { return Pieces() == pieces || (whole && Solved()); }, 10))
+            ASSERT_TRUE(WaitUntil([&] { return Pieces() == pieces || (whole && CirclesShow()); }, 10))
                 << Pieces() << " not " << pieces;
         }
-        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return CirclesShow(); }, 30));
     }
-    // The banner, or the circles' floor that follows it.
-    bool Solved()
-    {
-        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
-               Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x202830);
-    }
+    // The circles' floor, which follows the banner.
+    bool CirclesShow() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x202830); }
 
 private:
     LevelWindow& level;
@@ -2982,7 +2952,7 @@ protected:
 };
 
 // Started at the switch: the nine pieces read off the screen and put back by clicks; the whole
-// picture, the banner, then the circles.
+// picture, then the circles.
 TEST_F(SwitchProgram, ThePiecesAreReadAndPutBackByClicks)
 {
     LinkData();
@@ -2991,10 +2961,6 @@ TEST_F(SwitchProgram, ThePiecesAreReadAndPutBackByClicks)
     if (HasFatalFailure())
         return;
     switcher.PutBack();
-    if (HasFatalFailure())
-        return;
-    const WindowPoint corner = level.Window(1000.0f, 740.0f);
-    EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(corner), 0x202830); }, 20)) << Stderr();
     Quit();
 }
 
@@ -3037,7 +3003,7 @@ public:
         return sorted == "01234567_" && pieces != "01234567_";
     }
     // The pieces slid home by the clicks of the shortest solution the search's `distance` gives;
-    // the whole picture with its ninth piece and the banner. The last slide, the whole picture
+    // the whole picture with its ninth piece, then the puzzle. The last slide, the whole picture
     // and the banner each show only a moment before the next comes, and the puzzle a few seconds
     // after: a slow machine's look may miss one, so each wait also takes what comes after it.
     void SlideHome(const std::unordered_map<uint32_t, uint8_t>& distance)
@@ -3060,7 +3026,7 @@ public:
             ASSERT_TRUE(WaitUntil(
                 [&] {
                     const std::string now = Pieces();
-                    if (now == pieces || (last && (now == "012345678" || Solved())))
+                    if (now == pieces || (last && (now == "012345678" || PuzzleShows())))
                         return true;
                     if (now == before && std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(2)) {
                         level.Click(Cell(c));
@@ -3071,15 +3037,11 @@ public:
                 10))
                 << Pieces() << " not " << pieces;
         }
-        ASSERT_TRUE(WaitUntil([&] { return Pieces() == "012345678" || Solved(); }, 10)) << Pieces();
-        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return Pieces() == "012345678" || PuzzleShows(); }, 10)) << Pieces();
+        ASSERT_TRUE(WaitUntil([&] { return PuzzleShows(); }, 30));
     }
-    // The banner, or the puzzle's floor that follows it (in a corner where no piece falls).
-    bool Solved()
-    {
-        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
-               Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x203830);
-    }
+    // The puzzle's floor, which follows the banner (in a corner where no piece falls).
+    bool PuzzleShows() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x203830); }
 
 private:
     LevelWindow& level;
@@ -3092,7 +3054,7 @@ protected:
 
 // Started at the jigsaw: the eight pieces and the gap read off the screen, slid home by the
 // clicks of the shortest solution a search of every state finds; the whole picture with its
-// ninth piece, the banner, then the puzzle.
+// ninth piece, then the puzzle.
 TEST_F(JigsawProgram, ThePiecesAreReadAndSlidHomeByClicks)
 {
     const std::unordered_map<uint32_t, uint8_t> distance = JigsawDistances();
@@ -3102,10 +3064,6 @@ TEST_F(JigsawProgram, ThePiecesAreReadAndSlidHomeByClicks)
     if (HasFatalFailure())
         return;
     jigsaw.SlideHome(distance);
-    if (HasFatalFailure())
-        return;
-    // Then the puzzle's floor, in a corner where no piece falls.
-    EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x203830); }, 20)) << Stderr();
     Quit();
 }
 
@@ -3168,19 +3126,17 @@ public:
             20);
         return steady.Last();
     }
-    // Won: the banner shows. It stays only a few seconds before the sliding blocks follow, so on
-    // a slow machine the board may be seen covered by its fade, or the next level's floor,
-    // instead; either comes only after the winning switch.
+    // Won: the board covered by its fade, or the sliding blocks' floor that follows; either
+    // comes only after the winning switch.
     bool Over()
     {
         if (won)
             return true;
         const std::string now = Cells();
-        won = IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
-              std::count(now.begin(), now.end(), '?') > int(now.size()) / 2 ||
-              Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x145050);
+        won = std::count(now.begin(), now.end(), '?') > int(now.size()) / 2 || SlidingShows();
         return won;
     }
+    bool SlidingShows() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x145050); }
     WindowPoint Cell(size_t c)
     {
         const SceneRect& r = level.rects.at("board");
@@ -3231,7 +3187,7 @@ public:
     std::map<std::string, SceneRect> monitor =
         SceneRects(kBin + "/../sample_staging/" NIMBREL_APP_NAME "_object_9.raw");
     // Greedy switches by two clicks each, the board settled after each, until the monitor has
-    // counted up and thirty points bring the banner.
+    // counted up and thirty points end the level: the sliding blocks follow.
     void PlayToThirtyPoints()
     {
         ASSERT_TRUE(monitor.count("plate"));
@@ -3270,7 +3226,7 @@ public:
         }
         EXPECT_TRUE(counted);
         EXPECT_FALSE(seenAbove) << "a piece showed above the board's frame while the pieces fell";
-        ASSERT_TRUE(WaitUntil([&] { return Over(); }, 20));
+        ASSERT_TRUE(WaitUntil([&] { return SlidingShows(); }, 30));
     }
 
 private:
@@ -3287,8 +3243,8 @@ protected:
 // Started at the match-3: the board read off the screen away from the cells' centres, each
 // greedy switch made by two clicks (the first again until its piece shows selected, the second
 // again until the board moves), waiting for the board to settle after each, and no piece seen
-// above the board's frame while they fall; the monitor counts up, and thirty points bring the
-// banner; the sliding blocks follow.
+// above the board's frame while they fall; the monitor counts up, and thirty points end the
+// level: the sliding blocks follow.
 TEST_F(Match3Program, AGreedyPlayerClicksTheBoardToThirtyPoints)
 {
     LinkData();
@@ -3298,10 +3254,6 @@ TEST_F(Match3Program, AGreedyPlayerClicksTheBoardToThirtyPoints)
     if (HasFatalFailure())
         return;
     match3.PlayToThirtyPoints();
-    if (HasFatalFailure())
-        return;
-    // Then the sliding blocks' floor.
-    EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x145050); }, 20)) << Stderr();
     Quit();
 }
 
@@ -3326,7 +3278,7 @@ TEST_F(WheelStackProgram, AClosedGameContinuesWhereTheDiscsStood)
     stacks.Play(2, std::size(WheelStackPlayer::kClicks));
     if (HasFatalFailure())
         return;
-    SeeTheBannerAndTheNextLevel();
+    SeeTheNextLevel();
     Quit();
 }
 
@@ -3388,7 +3340,7 @@ public:
         ASSERT_TRUE(WaitUntil(
             [&] {
                 return std::system(type.c_str()) == 0 &&
-                       LookFor([&] { return Ball() == after || (last && Solved()); }, 2);
+                       LookFor([&] { return Ball() == after || (last && BlackJackShows()); }, 2);
             },
             20))
             << Ball();
@@ -3398,21 +3350,16 @@ public:
         for (size_t k = from; k < to && !::testing::Test::HasFatalFailure(); ++k)
             Key(kKeys[k], kAfter[k], k + 1 == std::size(kKeys));
     }
-    // The whole key list, the ball on the goal, the banner.
+    // The whole key list, the ball on the goal, then the black jack.
     void RollToTheGoal()
     {
         Play(0, std::size(kKeys));
         if (::testing::Test::HasFatalFailure())
             return;
-        ASSERT_TRUE(WaitUntil([&] { return Solved(); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return BlackJackShows(); }, 30));
     }
-    // The banner, or the black jack's felt that follows it two seconds later (a slow machine's
-    // look may miss the banner).
-    bool Solved()
-    {
-        return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
-               Near(level.Colour(level.Window(1000.0f, 40.0f)), 0x1E5A32);
-    }
+    // The black jack's felt, which follows the banner two seconds later.
+    bool BlackJackShows() { return Near(level.Colour(level.Window(1000.0f, 40.0f)), 0x1E5A32, 6); }
 
 private:
     LevelWindow& level;
@@ -3430,8 +3377,8 @@ protected:
 };
 
 // Started at the labyrinth: up and left are dimmed where the ball starts; a move and the reset
-// button put it back; the key list brings the ball onto the goal and the banner shows; then
-// chapter 2 goes on to the black jack.
+// button put it back; the key list brings the ball onto the goal, and chapter 2 goes on to the
+// black jack.
 TEST_F(LabyrinthProgram, TheKeyListBringsTheBallOntoTheGoal)
 {
     LinkData();
@@ -3447,14 +3394,7 @@ TEST_F(LabyrinthProgram, TheKeyListBringsTheBallOntoTheGoal)
     ASSERT_TRUE(
         WaitUntil([&] { return level.Click(reset) && LookFor([&] { return labyrinth.Ball() == "1,1"; }, 2); }, 20))
         << labyrinth.Ball();
-    labyrinth.Play(0, std::size(LabyrinthPlayer::kKeys));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10)) << Stderr();
-    EXPECT_EQ(labyrinth.Ball(), "5,5");
-    // Chapter 2 goes on to the black jack's felt.
-    EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(level.Window(1000.0f, 40.0f)), 0x1E5A32, 6); }, 20))
-        << Stderr();
+    labyrinth.RollToTheGoal();
     Quit();
 }
 
@@ -3501,7 +3441,7 @@ TEST_F(LabyrinthProgram, AGameClosedMidMazeContinuesThere)
     labyrinth.Play(5, std::size(LabyrinthPlayer::kKeys));
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))); }, 10)) << Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return labyrinth.BlackJackShows(); }, 30)) << Stderr();
     Quit();
 }
 
@@ -3594,7 +3534,7 @@ public:
                 return false;
         return true;
     }
-    // Each pipe of the way clicked round to it; the water through to the at end, the banner.
+    // Each pipe of the way clicked round to it; the water through to the at end, then the wheels.
     void TurnToTheWay()
     {
         const std::vector<uint8_t> sides = WaySides();
@@ -3621,14 +3561,12 @@ public:
                 30))
                 << c << ": " << Way();
         }
-        // The way, the water and the banner show only until the wheels come: each wait also
-        // takes the wheels.
+        // The way and the water show only until the wheels come: each wait also takes the wheels.
         EXPECT_TRUE(WaitUntil([&] { return Way() == "LR LB TR LR LR " || WheelsShow(); }, 10)) << Way();
         float x, y;
         CellCentre(3, 2, &x, &y);
         ASSERT_TRUE(WaitUntil([&] { return IsWater(level.Colour(level.Window(x, y))) || WheelsShow(); }, 20));
-        ASSERT_TRUE(
-            WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || WheelsShow(); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return WheelsShow(); }, 30));
     }
     // The wheels' wall, which follows the banner two seconds later.
     bool WheelsShow() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x28242C); }
@@ -3657,7 +3595,7 @@ protected:
 };
 
 // Started at the tubing: the player reads each pipe of the way, clicks it round to the way, sees
-// the water reach the at end and the banner, and chapter 2 goes on to the wheels.
+// the water reach the at end, and chapter 2 goes on to the wheels.
 TEST_F(TubingProgram, ThePipesAreTurnedToTheWayAndTheWaterRunsThrough)
 {
     LinkData();
@@ -3667,8 +3605,8 @@ TEST_F(TubingProgram, ThePipesAreTurnedToTheWayAndTheWaterRunsThrough)
     tubing.TurnToTheWay();
     if (HasFatalFailure())
         return;
-    // The wheels' dial once the banner, the transition and the load have passed, which a busy
-    // machine takes its time over.
+    // The wheels' dial once the transition and the load have passed, which a busy machine takes
+    // its time over.
     ASSERT_TRUE(level.Read(kWheelsObject));
     EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(DialCorner(level)), 0x1A1820); }, 60)) << Stderr();
     Quit();
@@ -3751,7 +3689,7 @@ public:
     }
 
     // The rings the search gives clicked (the middle one turning the inner one too); every
-    // marker at the top, the banner.
+    // marker at the top, then the wheel stack.
     void TurnToTheTop()
     {
         const std::vector<int32_t> seen = Divisions();
@@ -3764,12 +3702,10 @@ public:
             ASSERT_TRUE(level.Click(RingPoint(uint32_t(ring), 180.0f)));
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
-        // The markers at the top and the banner show only until the wheel stack comes: each
-        // wait also takes it.
+        // The markers at the top show only until the wheel stack comes: their wait also takes it.
         EXPECT_TRUE(WaitUntil([&] { return Divisions() == std::vector<int32_t>{0, 0, 0} || WheelStackShows(); }, 10))
             << DivisionsText();
-        ASSERT_TRUE(
-            WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || WheelStackShows(); }, 10));
+        ASSERT_TRUE(WaitUntil([&] { return WheelStackShows(); }, 30));
     }
     // The wheel stack's floor, which follows the banner two seconds later.
     bool WheelStackShows() { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x283020); }
@@ -3786,7 +3722,8 @@ protected:
 };
 
 // Started at the wheels: the player finds each ring's marker, clicks the rings the search gives
-// (the middle one turning the inner one too) and sees the banner, then the chapter's next level.
+// (the middle one turning the inner one too) and sees them at the top, then the chapter's next
+// level.
 TEST_F(WheelsProgram, TheMarkersAreTurnedToTheTop)
 {
     LinkData();
@@ -3804,7 +3741,7 @@ TEST_F(WheelsProgram, TheMarkersAreTurnedToTheTop)
 }
 
 // A game closed after a turn of the wheels is continued with its rings drawn on the dial, each
-// where it stood, and is then played to the banner.
+// where it stood, and is then played to its end.
 TEST_F(WheelsProgram, AClosedGameContinuesWithItsRingsWhereTheyStood)
 {
     LinkData();
@@ -4254,7 +4191,7 @@ public:
         return shown;
     }
     // Each piece in turn, the one that nothing covers, found by its colour, turned upright by
-    // short presses and dragged home, where it locks; the finished picture and the banner.
+    // short presses and dragged home, where it locks; the finished picture, then the labyrinth.
     void PlaceEveryPiece()
     {
         const int whole = Whole();
@@ -4335,10 +4272,8 @@ public:
         const WindowPoint mark = level.Window(first.x + 18.0f, first.y + 18.0f);
         EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(mark), 0xD03030, 12) || LabyrinthShows(); }))
             << std::hex << level.Colour(mark);
-        // The banner stays a moment before the labyrinth follows: on a slow machine, whose looks
-        // at the last piece may outlast it, the labyrinth's floor is seen instead, which comes
-        // only after it.
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(level.BannerBar("solved"))) || LabyrinthShows(); }, 10));
+        // Then the labyrinth's floor.
+        ASSERT_TRUE(WaitUntil([&] { return LabyrinthShows(); }, 30));
     }
     bool LabyrinthShows() const { return Near(level.Colour(level.Window(980.0f, 40.0f)), 0x1E3440); }
 
@@ -4355,7 +4290,7 @@ protected:
 
 // Started at the puzzle: each piece in turn, the one that nothing covers, is found by its
 // colour, turned upright by short presses and dragged home, where it locks; then the finished
-// picture (without the pieces' marks), the banner, and the labyrinth.
+// picture (without the pieces' marks), and the labyrinth.
 TEST_F(PuzzleProgram, EachPieceIsTurnedUprightAndDraggedHome)
 {
     LinkData();
@@ -4364,10 +4299,6 @@ TEST_F(PuzzleProgram, EachPieceIsTurnedUprightAndDraggedHome)
     if (HasFatalFailure())
         return;
     puzzle.PlaceEveryPiece();
-    if (HasFatalFailure())
-        return;
-    // Then the labyrinth's floor.
-    EXPECT_TRUE(WaitUntil([&] { return puzzle.LabyrinthShows(); }, 20)) << Stderr();
     Quit();
 }
 
@@ -4783,7 +4714,7 @@ public:
     }
     // Three games of a bet and a stand by the buttons, each deal and settlement seen on the
     // table, each settlement's line shown until the next bet; the third settlement ends the
-    // level: its banner.
+    // level: the match-3 follows.
     void PlayThreeGames()
     {
         // The player's hundred coins make a low pile: the felt shows a little above it.
@@ -4819,14 +4750,8 @@ public:
                 ASSERT_TRUE(WaitUntil([&] { return BetEnabled(); }, 20));
             }
         }
-        // The banner, or the match-3's floor that follows it two seconds later (a slow
-        // machine's look may miss the banner).
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return IsBannerGold(level.Colour(level.BannerBar("solved"))) ||
-                       Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x38203C);
-            },
-            20));
+        // The match-3's floor, which follows the banner two seconds later.
+        ASSERT_TRUE(WaitUntil([&] { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x38203C); }, 30));
     }
 
 private:
@@ -4841,7 +4766,7 @@ protected:
 // Started at the black jack: three games of a bet and a stand by the buttons. After each deal the
 // player's cards and the bank's face-up card show their sheet cells and the bank's other card
 // its back (cell 44); the stand turns it up and the bet takes clicks again after the
-// settlement. The third settlement ends the level: its banner shows, then the match-3.
+// settlement. The third settlement ends the level, and the match-3 follows.
 TEST_F(BlackJackProgram, ThreeGamesOfABetAndAStandEndTheTable)
 {
     LinkData();
@@ -4854,10 +4779,6 @@ TEST_F(BlackJackProgram, ThreeGamesOfABetAndAStandEndTheTable)
     if (HasFatalFailure())
         return;
     blackjack.PlayThreeGames();
-    if (HasFatalFailure())
-        return;
-    // Then the match-3's floor.
-    EXPECT_TRUE(WaitUntil([&] { return Near(level.Colour(level.Window(1000.0f, 740.0f)), 0x38203C); }, 20)) << Stderr();
     Quit();
 }
 
@@ -4928,8 +4849,7 @@ public:
         }
         return cells;
     }
-    // The search's drags, each seen on the screen; the goal piece gone and the banner saying the
-    // chapter is done.
+    // The search's drags, each seen on the screen, the last one's with the goal piece gone.
     void DragToTheExit()
     {
         bool solvable = false;
@@ -4944,9 +4864,6 @@ public:
                              CellPoint(uint32_t(int32_t(d.column) + d.columns), uint32_t(int32_t(d.row) + d.rows))));
             ASSERT_TRUE(WaitUntil([&] { return Cells() == after; }, 10)) << Cells() << " not " << after;
         }
-        const SceneRect& done = level.rects.at("done");
-        const WindowPoint plate = level.Window(done.x + 16.0f, done.y + done.height * 0.5f);
-        ASSERT_TRUE(WaitUntil([&] { return IsBannerGold(level.Colour(plate)); }, 10));
     }
 
     // A drag pressed at `from` that moves the piece on the cell (column, row) by whole cells,
@@ -4977,8 +4894,8 @@ protected:
 }  // namespace
 
 // Started at the sliding blocks: the pieces read off the screen stand as the sample's board; the
-// search's drags by the pointer bring the goal piece onto both goal cells, it is gone, and the
-// banner says the chapter is done. The saved game holds the solved board.
+// search's drags by the pointer bring the goal piece onto both goal cells, and it is gone. The
+// saved game holds the solved board.
 TEST_F(SlidingProgram, TheDragsLetTheGoalPieceOutAndTheChapterIsDone)
 {
     LinkData();
@@ -5021,7 +4938,7 @@ namespace {
 // Chapter 2 as a player plays it: every level of it, each with its own player above.
 class ChapterTwoProgram : public CirclesProgram {
 protected:
-    // After a banner, the next level's element infos and the colour it opens with (a busy
+    // After a level, the next level's element infos and the colour it opens with (a busy
     // machine takes its time over the banner, the transition and the load).
     void Next(uint32_t object, const std::function<WindowPoint()>& at, uint32_t rgb)
     {
@@ -5046,8 +4963,8 @@ protected:
 }  // namespace
 
 // Chapter 2 played through from its title card, whose click opens the first level: each level is
-// read off the screen and played by its kind's reader, solver or move list, and after its banner
-// the next one is waited for, up to the sliding blocks' banner that says the chapter is done.
+// read off the screen and played by its kind's reader, solver or move list, and after it the next
+// one is waited for, up to the sliding blocks, whose end is the game's: the title shows again.
 TEST_F(ChapterTwoProgram, EveryLevelIsPlayedInItsTurnToTheChaptersEnd)
 {
     const std::unordered_map<uint32_t, uint8_t> distance = JigsawDistances();
@@ -5073,9 +4990,6 @@ TEST_F(ChapterTwoProgram, EveryLevelIsPlayedInItsTurnToTheChaptersEnd)
     stacks.Play(0, std::size(WheelStackPlayer::kClicks));
     if (HasFatalFailure())
         return;
-    stacks.SeeTheBanner();
-    if (HasFatalFailure())
-        return;
     Next(kSwitchObject, [&] { return Corner(); }, 0x302838);
     if (HasFatalFailure())
         return;
@@ -5087,7 +5001,7 @@ TEST_F(ChapterTwoProgram, EveryLevelIsPlayedInItsTurnToTheChaptersEnd)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(WaitUntil([&] { return CirclesPlayer::Dealt(circles.Arrangement()); }, 20)) << circles.Arrangement();
-    circles.SolveAndSeeTheBanner();
+    circles.Solve();
     if (HasFatalFailure())
         return;
     PlayTheSpiderAndTheMixture(level);
@@ -5133,6 +5047,11 @@ TEST_F(ChapterTwoProgram, EveryLevelIsPlayedInItsTurnToTheChaptersEnd)
         return;
     ASSERT_TRUE(WaitUntil([&] { return sliding.Cells() == sliding.Expected(); }, 20)) << sliding.Cells();
     sliding.DragToTheExit();
+    if (HasFatalFailure())
+        return;
+    HallWindow title;
+    ASSERT_TRUE(title.Open(level.id));
+    EXPECT_TRUE(WaitUntil([&] { return title.TitleShows(); }, 30)) << Stderr();
     Quit();
 }
 

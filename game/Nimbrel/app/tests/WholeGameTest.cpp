@@ -1,12 +1,14 @@
 // The whole sample played in this process through the harness, as a new player plays it: from
 // the title into the hall, whose tutorial the player follows and whose frames all go once the
-// hunt is over, the study's goal read and the study lit and the game closed there; the next start continues it
-// from the title, the study still lit, on through the clock room, whose goal line and hint say
-// where its stairs are once its weight hangs, to chapter 2, whose puzzles the
-// developer skip solves (each has its own player elsewhere), until the last one ends the game,
-// which the profile counts, and the title shows again; continued from there, a new game starts
-// clean. It is played on the reference screen, on a 16:9 one and on 1366x768, where bands stand
-// at the picture's sides, every click on the picture the window shows.
+// hunt is over, the study's goal read and the study lit and the game closed there; the next
+// start continues it from the title, the study still lit, on through the clock room, whose goal
+// line and hint say where its stairs are once its weight hangs, to chapter 2, whose puzzles the
+// developer skip solves (each has its own player elsewhere) and whose banners are watched frame
+// by frame (the programs' tests, whose looks may miss a moment, see the next level only), until
+// the last one ends the game, which the profile counts, and the title shows again; continued
+// from there, a new game starts clean. It is played on the reference screen, on a 16:9 one and
+// on 1366x768, where bands stand at the picture's sides, every click on the picture the window
+// shows.
 #include "NimbrelHarness.h"
 #include "ProfileDump.h"
 #include "SampleGamePlay.h"
@@ -22,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "NimbrelInterfaces/CObjectsInterfaceMenu.h"
 #include "NimbrelInterfaces/CObjectsInterfaceMonitor.h"
@@ -33,6 +36,7 @@
 #include "NimbrelObjects/CExtraDimTextNumber.h"
 #include "NimbrelObjects/CExtraDimTextString.h"
 #include "NimbrelObjects/CObjectsBase.h"
+#include "NimbrelObjects/ElementDrawWatch.h"
 #include "NimbrelWorld/CNimbrelWorld.h"
 #include "NimbrelWorld/CObjectsManager.h"
 #include "NimbrelWorld/CScriptBase.h"
@@ -40,7 +44,9 @@
 #include "NimbrelWorld/ObjectKindTable.h"
 #include "NimbrelWorld/PrefetchParams.h"
 #include "NimbrelWorld/ProfileManager.h"
+#include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DObject.h"
+#include "Vornel3D/C3DObjectIndex.h"
 #include "Vornel3D/C3DTexture.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
 #include "VornelPlatform/PlatformMessage.h"
@@ -290,10 +296,106 @@ protected:
         return at[0] + e->bounds[0] >= 32.0f && at[1] + e->bounds[1] >= 114.0f && at[0] + e->bounds[2] <= 992.0f &&
                at[1] + e->bounds[3] <= 654.0f;
     }
+    // A puzzle's banner (its "solved", the last level's "done") as the frames drew it after the
+    // move that solved its level: its picture, whether it was drawn whole and every time where
+    // its element stands, and whether its gold read back gold in a frame that drew it whole.
+    struct Banner {
+        std::string picture;
+        bool whole = false;
+        bool misplaced = false;
+        bool gold = false;
+    };
+    // Every element draw is watched: a banner that shows for a moment only cannot come and go
+    // between two looks, since each frame is seen.
+    static void WatchBanners(CObjectsBase& object, const ElementRecord& e, void* user)
+    {
+        auto* self = static_cast<WholeGame*>(user);
+        if (e.drawAlpha == 0 || !e.pName || !object.GetName() || self->solving != object.GetName() ||
+            (std::strcmp(e.pName, "solved") != 0 && std::strcmp(e.pName, "done") != 0))
+            return;
+        Banner& banner = self->banners[object.GetName()];
+        if (C3DTexture* texture = object.GetRenderModel()->GetTexture(e.index, 0))
+            banner.picture = texture->GetName() ? UtilsString_ToUtf8(texture->GetName()) : "(none)";
+        if (e.drawAlpha < 255)
+            return;
+        banner.whole = true;
+        self->wholeBanner = {&object, &e};
+        // The quad drawn, in the window's pixels, against where the fit puts the element's place
+        // of the reference screen.
+        C3DObject* model = object.GetRenderModel();
+        const C3DGroupRecord* group = model->GetObjectIndex() ? model->GetObjectIndex()->GetGroup(e.index) : nullptr;
+        const WorldData* w = self->game->World()->GetWorldData();
+        if (!w->pMath)
+            return;
+        float at[3];
+        object.GetElementPosition(at, &e);
+        const Point low = self->Scene(at[0] + e.bounds[0], at[1] + e.bounds[1]);
+        const Point high = self->Scene(at[0] + e.bounds[2], at[1] + e.bounds[3]);
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (uint32_t k = 0; group && k < group->vertexCount; ++k) {
+            const C3DVector3 p = model->GetVertexPosition(group->baseVertex + k);
+            C3DVector3 v;
+            w->pMath->Vec3TransformCoord(&v, p.x, p.y, p.z, e.worldMatrix);
+            left = std::min(left, v.x * w->scaleX);
+            right = std::max(right, v.x * w->scaleX);
+            top = std::min(top, v.y * w->scaleY);
+            bottom = std::max(bottom, v.y * w->scaleY);
+        }
+        banner.misplaced |= std::abs(left - float(low.x)) > 2.0f || std::abs(top - float(low.y)) > 2.0f ||
+                            std::abs(right - float(high.x)) > 2.0f || std::abs(bottom - float(high.y)) > 2.0f;
+    }
+    // After a frame that drew a banner whole: its gold read back from the picture, on the bar
+    // under a puzzle's words, on the plate of the game's end.
+    void ReadTheBannersGold()
+    {
+        if (!wholeBanner.first)
+            return;
+        CObjectsBase& object = *wholeBanner.first;
+        const ElementRecord& e = *wholeBanner.second;
+        wholeBanner = {};
+        Banner& banner = banners[object.GetName()];
+        if (banner.gold)
+            return;
+        float at[3];
+        object.GetElementPosition(at, &e);
+        const float width = e.bounds[2] - e.bounds[0], height = e.bounds[3] - e.bounds[1];
+        const bool plate = std::strcmp(e.pName, "done") == 0;
+        const Point p = Scene(at[0] + e.bounds[0] + width * (plate ? 16.0f / 320.0f : 0.5f),
+                              at[1] + e.bounds[1] + height * (plate ? 0.5f : 59.0f / 80.0f));
+        uint32_t rgb = 0;
+        banner.gold = game->ReadPixel(p.x, p.y, &rgb) && (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 170 &&
+                      (rgb & 0xFF) < 120;
+    }
+    // Each of chapter 2's puzzles showed its banner whole once it was solved, in its picture of
+    // the language (".fr" or none), where its element stands, its gold on the screen.
+    void ExpectEveryBanner(const std::string& language)
+    {
+        const std::pair<const char*, const char*> pictures[] = {
+            {"tubing", "circles/solved"}, {"wheels", "circles/solved"},       {"wheelstack", "circles/solved"},
+            {"switch", "circles/solved"}, {"circles", "circles/solved"},      {"mixture", "circles/solved"},
+            {"jigsaw", "circles/solved"}, {"puzzle", "circles/solved"},       {"labyrinth", "circles/solved"},
+            {"blackjack", "blackjack/solved"}, {"match3", "circles/solved"}, {"sliding", "sliding/chapter_done"}};
+        for (const auto& [level, picture] : pictures) {
+            SCOPED_TRACE(level);
+            const Banner& banner = banners[level];
+            EXPECT_TRUE(banner.whole) << "no banner drawn";
+            EXPECT_EQ(banner.picture, std::string("textures/") + picture + language + ".png");
+            EXPECT_FALSE(banner.misplaced);
+            EXPECT_TRUE(banner.gold);
+        }
+    }
+
     // Chapter 2 from the level playing on: each puzzle skipped in turn (the mixture poured), to
     // the sliding blocks, whose end is the game's, until the title shows again. Each level's goal
-    // picture is read into `goals` by the level's name.
+    // picture is read into `goals` by the level's name, and every frame's banners into `banners`.
     bool PlayChapterTwo(std::map<std::string, std::string>& goals, bool& sliding)
+    {
+        WatchElementDraws(&WholeGame::WatchBanners, this);
+        const bool played = SkipChapterTwo(goals, sliding);
+        WatchElementDraws(nullptr, nullptr);
+        return played;
+    }
+    bool SkipChapterTwo(std::map<std::string, std::string>& goals, bool& sliding)
     {
         CPopupManager* popups = game->World()->GetPopupManager();
         // A level is skipped once it has shown for a second (its script waits for its events by
@@ -302,6 +404,7 @@ protected:
         const CObjectsBase* skipped = nullptr;
         auto since = std::chrono::steady_clock::now();
         return StepUntil([&] {
+            ReadTheBannersGold();
             CObjectsBase* level = Settled();
             if (!level)
                 return false;
@@ -325,10 +428,13 @@ protected:
                 if (poured < 3) {
                     const Point at = Centre(level, flasks[poured]);
                     Click(at);
+                    if (poured == 2)
+                        solving = level->GetName();
                 }
                 since = now + std::chrono::seconds(1);
             } else if (now >= since) {
                 game->PostKey(VK_F1 + 3);
+                solving = level->GetName();
                 since = now + std::chrono::seconds(3);
             }
             return false;
@@ -391,6 +497,11 @@ protected:
 
     std::string outside;
     std::string overlaid;
+    std::map<std::string, Banner> banners;
+    // The level the player's solving move was last made on (the developer skip, the last flask).
+    std::string solving;
+    // The banner the last frame drew whole, whose gold is read back after it.
+    std::pair<CObjectsBase*, const ElementRecord*> wholeBanner;
 };
 
 struct WindowShape {
@@ -515,8 +626,9 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
                                                 "The weight hangs on its hook: the way down"));
     ASSERT_TRUE(ClickUntil(Centre(room, "stairs"), [&] { return Plays("puzzles"); }));
 
-    // Chapter 2: its title card, then each puzzle skipped in turn (the mixture poured), to the
-    // sliding blocks, whose end is the game's: the title shows again.
+    // Chapter 2: its title card, then each puzzle skipped in turn (the mixture poured), each
+    // banner seen in the frames after it, to the sliding blocks, whose end is the game's: the
+    // title shows again.
     CObjectsBase* card = Objects()->GetCurrentObject();
     ASSERT_TRUE(ClickUntil(Centre(card, "card"), [&] { return !Plays("puzzles"); }));
     std::map<std::string, std::string> goals;
@@ -529,6 +641,7 @@ TEST_P(WholeGameOnAScreen, APlayerContinuesInTheLitStudyAndPlaysToTheEndAndBackT
         EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.png") << level;
     // No banner is drawn over a goal line: the sliding blocks' goes before the game's end shows.
     EXPECT_EQ(overlaid, "");
+    ExpectEveryBanner("");
     CObjectsInterfaceMenu* title = Title();
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetPage(), uint32_t(kMenuMain));
@@ -612,9 +725,9 @@ TEST_F(WholeGame, TheScoreStaysAcrossContinues)
     EXPECT_EQ(boxes, "");
 }
 
-// A French player reads every puzzle's goal in French: the chapter started at its title card,
-// each puzzle skipped in turn, only the goal lines read.
-TEST_F(WholeGame, EveryPuzzleSaysItsGoalInFrench)
+// A French player reads every puzzle's goal and banner in French: the chapter started at its
+// title card, each puzzle skipped in turn, only the goal lines and the banners read.
+TEST_F(WholeGame, EveryPuzzleSaysItsGoalAndItsBannerInFrench)
 {
     uint8_t flags[kPrefetchFileSize];
     WritePrefetchParams(PrefetchFlags{1, 1, 0}, flags);
@@ -629,6 +742,7 @@ TEST_F(WholeGame, EveryPuzzleSaysItsGoalInFrench)
                               "labyrinth", "blackjack", "match3", "sliding"})
         EXPECT_EQ(goals[level], std::string("textures/") + level + "/goal.fr.png") << level;
     EXPECT_EQ(overlaid, "");
+    ExpectEveryBanner(".fr");
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
