@@ -94,6 +94,14 @@ Status CManagedWorld::CreateMainWindow(uint16_t& width, uint16_t& height, uint8_
     }
     pRecord->window = window;
     Platform_SetWindowUserPointer(window, static_cast<CManagedWorld*>(this));
+    // A full-screen window has its display's size whatever was asked. The world is loaded at
+    // the size the window took: loaded at the one asked for, every frame drawn before the
+    // window's size message (the first, on a loaded machine) shows the picture in a corner.
+    int32_t clientWidth = 0, clientHeight = 0;
+    if (Platform_GetClientSize(window, &clientWidth, &clientHeight) && clientWidth > 0 && clientHeight > 0) {
+        width = ClampDesktop(clientWidth);
+        height = ClampDesktop(clientHeight);
+    }
     return kStatusOk;
 }
 

@@ -118,8 +118,16 @@ PlatformWindow* Platform_CreateWindow(const PlatformWindowDesc& desc)
         PlatformSdl::SetError("the window cannot be made");
         return nullptr;
     }
-    window->sdl = SDL_CreateWindow(desc.title ? desc.title : "", x, y, desc.width, desc.height,
-                                   flags);
+    // A full-screen window is made at its display's size: SDL would size it only once it is
+    // shown, and what its owner lays out before (the world's load) would be laid out for the
+    // size asked for until the size message came.
+    int width = desc.width, height = desc.height;
+    SDL_Rect display{};
+    if (desc.fullScreen && SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+        width = display.w;
+        height = display.h;
+    }
+    window->sdl = SDL_CreateWindow(desc.title ? desc.title : "", x, y, width, height, flags);
     if (!window->sdl) {
         PlatformSdl::SetError("the window cannot be made");
         delete window;

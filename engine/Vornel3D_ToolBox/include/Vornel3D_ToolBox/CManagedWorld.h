@@ -217,7 +217,8 @@ public:
     // client area of that size at (0, 0).
     void ComputeWindowRect(WindowRect* pRect, uint16_t& width, uint16_t& height, uint8_t fullScreen,
                            uint8_t resizable, const void* pMenu);
-    // 0, or kStatusSystemCallFailed (latched) when the window cannot be made.
+    // 0, or kStatusSystemCallFailed (latched) when the window cannot be made. The size comes
+    // back as the window's client area took it (a full-screen window's is its display's).
     Status CreateMainWindow(uint16_t& width, uint16_t& height, uint8_t fullScreen, uint8_t resizable,
                             const char16_t* className, const char16_t* appName, AppWindowRecord* pRecord,
                             const void* pMenu);
