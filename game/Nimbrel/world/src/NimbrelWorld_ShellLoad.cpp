@@ -85,8 +85,8 @@ Status CNimbrelWorld::Load(void* pWindow, uint16_t width, uint16_t height, uint8
     if (C3DEngine* engine = Get3DEngine())
         if (C3DView* view = engine->GetView())
             view->ComputeProjection();
-    // A window that did not take the size asked for (full screen, a window manager's choice) is
-    // laid out again at the first frame.
+    // A window that did not take the size asked for (a window manager's choice) is laid out again
+    // at the first frame.
     if (w->realWidth == width && w->realHeight == height) {
         m_laidOutWidth = width;
         m_laidOutHeight = height;
