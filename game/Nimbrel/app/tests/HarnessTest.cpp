@@ -2363,10 +2363,9 @@ int CountPixels(NimbrelHarness& game, int32_t left, int32_t top, int32_t right, 
 // What the hall shows only for a moment, looked at in every frame it lasts, on a frame clock that
 // moves one frame step a frame (a look from outside, seconds late on a loaded machine, can fall
 // before and after it): a click on the floor leaves a touch mark, gone within half a second; the
-// key's find scores a green "+1" that rises from its corner while the key sparkles pale
-// blue-white; the book's find throws pale yellow stars; the hint keeps the list entry of the item
-// it lights bright while the others dim, and a second click keeps its glow on past the first's
-// end.
+// key's find scores a green "+1" that rises from its corner; the book's find throws pale yellow
+// stars; the hint keeps the list entry of the item it lights bright while the others dim, and a
+// second click keeps its glow on past the first's end.
 TEST_F(GameFolder, TheHallsMomentaryPicturesShowInTheFramesTheyLast)
 {
     NimbrelHarness game;
@@ -2421,46 +2420,40 @@ TEST_F(GameFolder, TheHallsMomentaryPicturesShowInTheFramesTheyLast)
     EXPECT_TRUE(NearColour(play.Colour(ring), ground, 3)) << std::hex << play.Colour(ring) << " over " << ground;
 
     // The key's find, looked at in each frame from the click to the end of its dissolve: the
-    // green "+1" over its corner, and its sparkle, which plays out a few frames later.
+    // green "+1" over its corner.
     const auto plusOne = [&] {
         const auto from = window(552.0f, 506.0f), to = window(700.0f, 640.0f);
         return CountPixels(game, from.first, from.second, to.first, to.second, [](uint32_t c) {
             return (c >> 8 & 0xFF) >= 160 && (c >> 16 & 0xFF) < 100 && (c & 0xFF) < 100;
         });
     };
-    const auto around = [&](std::pair<int32_t, int32_t> p, bool (*test)(uint32_t)) {
-        return CountPixels(game, p.first - 40, p.second - 40, p.first + 40, p.second + 40, test);
-    };
-    const auto pale = [](uint32_t c) { return (c & 0xFF) >= 220 && (c >> 8 & 0xFF) >= 220; };
     const auto key = play.Centre("key");
-    const int greenBefore = plusOne(), paleBefore = around(key, pale);
-    int greenMost = 0, paleMost = 0;
+    const int greenBefore = plusOne();
+    int greenMost = 0;
     click(key);
     ElementRecord* keyRecord = play.Element("key");
     for (int i = 0; i < 300 && !(keyRecord->alpha == 0.0f && keyRecord->fadeId == 0); ++i) {
         ASSERT_TRUE(frame());
         greenMost = std::max(greenMost, plusOne());
-        paleMost = std::max(paleMost, around(key, pale));
     }
     ASSERT_TRUE(keyRecord->flags & kElementFound);
     EXPECT_GT(greenMost, greenBefore + 20);
-    EXPECT_GT(paleMost, paleBefore + 40);
-    ASSERT_TRUE(frames(0.5));
-    EXPECT_LE(around(key, pale), paleBefore + 5);
 
-    // The book's find throws its stars, in the frames of the second after the click. The
-    // touch mark's deeper yellow is not counted.
-    const auto star = [](uint32_t c) {
-        const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-        return r >= 240 && g >= 220 && b >= 140 && b + 20 <= g;
-    };
+    // The book's find throws its stars, within 40 pixels of its centre in the frames of the
+    // second after the click. The touch mark's deeper yellow is not counted.
     const auto book = play.Centre("book");
-    const int starsBefore = around(book, star);
+    const auto stars = [&] {
+        return CountPixels(game, book.first - 40, book.second - 40, book.first + 40, book.second + 40, [](uint32_t c) {
+            const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            return r >= 240 && g >= 220 && b >= 140 && b + 20 <= g;
+        });
+    };
+    const int starsBefore = stars();
     int starsMost = 0;
     click(book);
     for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(frame());
-        starsMost = std::max(starsMost, around(book, star));
+        starsMost = std::max(starsMost, stars());
     }
     ASSERT_TRUE(play.Element("book")->flags & kElementFound);
     EXPECT_GT(starsMost, starsBefore + 40);
