@@ -89,19 +89,35 @@ void NimbrelHarness::PostClick(int32_t x, int32_t y)
 
 bool NimbrelHarness::ReadPixel(int32_t x, int32_t y, uint32_t* pColor)
 {
-    int32_t width = 0, height = 0;
-    if (!pColor || !m_session.window || !Platform_GL_GetDrawableSize(m_session.window, &width, &height) ||
-        x < 0 || y < 0 || x >= width || y >= height)
+    std::vector<uint32_t> colors;
+    if (!pColor || !ReadPixels(x, y, 1, 1, &colors))
+        return false;
+    *pColor = colors[0];
+    return true;
+}
+
+bool NimbrelHarness::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint32_t>* pColors)
+{
+    int32_t drawableWidth = 0, drawableHeight = 0;
+    if (!pColors || !m_session.window || !Platform_GL_GetDrawableSize(m_session.window, &drawableWidth, &drawableHeight) ||
+        x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > drawableWidth || y + height > drawableHeight)
         return false;
     auto readBuffer = reinterpret_cast<ReadBufferFn>(Platform_GL_GetProcAddress("glReadBuffer"));
     auto readPixels = reinterpret_cast<ReadPixelsFn>(Platform_GL_GetProcAddress("glReadPixels"));
     if (!readBuffer || !readPixels)
         return false;
-    uint8_t rgba[4] = {};
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     // The back buffer keeps the frame last drawn after the swap (Mesa copies it); the front
     // buffer of a window without a compositor reads black under Xvfb.
     readBuffer(kGLBack);
-    readPixels(x, height - 1 - y, 1, 1, kGLRGBA, kGLUnsignedByte, rgba);  // rows come bottom-up
-    *pColor = (uint32_t(rgba[3]) << 24) | (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | rgba[2];
+    readPixels(x, drawableHeight - y - height, width, height, kGLRGBA, kGLUnsignedByte, rgba.data());
+    pColors->resize(size_t(width) * size_t(height));
+    // The rows come bottom-up.
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column) {
+            const uint8_t* p = &rgba[(size_t(height - 1 - row) * size_t(width) + size_t(column)) * 4];
+            (*pColors)[size_t(row) * size_t(width) + size_t(column)] =
+                (uint32_t(p[3]) << 24) | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+        }
     return true;
 }

@@ -11,6 +11,7 @@
 //   EXPECT_EQ(game.State(), kGameStateIdle);
 //   EXPECT_EQ(game.Stop(), 0);           // the program's exit status
 #include <cstdint>
+#include <vector>
 
 #include "NimbrelApp.h"
 #include "NimbrelWorld/CNimbrelWorld.h"
@@ -51,6 +52,10 @@ public:
     // The colour of a pixel of the last frame drawn (x, y from the top left of the client
     // area), as 0xAARRGGBB; false without a picture or outside it.
     bool ReadPixel(int32_t x, int32_t y, uint32_t* pColor);
+    // The pixels of a rectangle of the last frame drawn, row by row from its top, in one read
+    // (a picture's worth of single reads takes a loaded machine seconds); false without a
+    // picture or when the rectangle is not all inside it.
+    bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, std::vector<uint32_t>* pColors);
 
 private:
     NimbrelStartOptions m_options;

@@ -1307,38 +1307,6 @@ public:
                 count += test(picture.At(x, y));
         return count;
     }
-    // How many pixels of the reference rectangle show a clear green (a score pop-up's).
-    int GreenPixels(float left, float top, float right, float bottom) const
-    {
-        return CountPixels(left, top, right, bottom, [](uint32_t c) {
-            return (c >> 8 & 0xFF) >= 160 && (c >> 16 & 0xFF) < 100 && (c & 0xFF) < 100;
-        });
-    }
-    // How many pixels within `radius` window pixels of the point show a pale blue-white (the
-    // sparkle of a find).
-    int PalePixels(WindowPoint p, int radius) const
-    {
-        return PixelsNear(p, radius, [](uint32_t c) { return (c & 0xFF) >= 220 && (c >> 8 & 0xFF) >= 220; });
-    }
-    // How many pixels within `radius` window pixels of the point show the pale yellow of a star
-    // (a find throws one); the touch mark's deeper yellow is not counted.
-    int StarPixels(WindowPoint p, int radius) const
-    {
-        return PixelsNear(p, radius, [](uint32_t c) {
-            const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
-            return r >= 240 && g >= 220 && b >= 140 && b + 20 <= g;
-        });
-    }
-    template <typename Test>
-    int PixelsNear(WindowPoint p, int radius, Test test) const
-    {
-        const RootPicture picture = ReadWindowPicture(id);
-        int count = 0;
-        for (int y = std::max(p.y - radius, 0); y < std::min(p.y + radius, picture.height); ++y)
-            for (int x = std::max(p.x - radius, 0); x < std::min(p.x + radius, picture.width); ++x)
-                count += test(picture.At(x, y)) ? 1 : 0;
-        return count;
-    }
     // The element's pixels as shown, its rectangle read from one capture of the window.
     std::vector<uint32_t> Pixels(const std::string& element) const
     {
@@ -1788,55 +1756,6 @@ TEST_F(HallProgram, TheScorePlateCountsUpAndTheSignSpeaksThePlayersLanguage)
     EXPECT_NE(sign[0], sign[1]);
 }
 
-// A find scores a green "+1" that rises from the item's corner, in the particles' front layer.
-TEST_F(HallProgram, AFindScoresAGreenPlusOneOverTheItem)
-{
-    StartNewPlayer();
-    if (HasFatalFailure())
-        return;
-    const auto green = [&] { return hall.GreenPixels(552.0f, 506.0f, 700.0f, 640.0f); };
-    const int before = green();
-    EXPECT_TRUE(ClickUntil(hall.Centre("key"), [&] { return green() > before + 20; })) << before;
-    Quit();
-}
-
-// A find throws pale yellow stars from the item. They live less than a second: on a busy
-// machine the looks may fall before and after them, and the found item takes no second click,
-// so a find whose stars were missed (its item gone) hands over to the next item's find.
-TEST_F(HallProgram, AFindThrowsStarsFromTheItem)
-{
-    StartNewPlayer();
-    if (HasFatalFailure())
-        return;
-    bool seen = false;
-    for (const char* item : {"book", "candle", "apple", "quill"}) {
-        SCOPED_TRACE(item);
-        const WindowPoint p = hall.Centre(item);
-        const int before = hall.StarPixels(p, 40);
-        const auto stars = [&] { return hall.StarPixels(p, 40) > before + 40; };
-        ASSERT_TRUE(ClickUntil(p, [&] { return (seen = stars()) || hall.Gone(item); })) << before;
-        if (seen || (seen = LookFor(stars, 1)))
-            break;
-    }
-    EXPECT_TRUE(seen);
-    Quit();
-}
-
-// The key dissolves when found, and the game's click effect sparkles over it until it has
-// played; the green "+1" rises beside.
-TEST_F(HallProgram, AFoundKeySparklesWhileItDissolves)
-{
-    StartNewPlayer();
-    if (HasFatalFailure())
-        return;
-    const WindowPoint key = hall.Centre("key");
-    const int before = hall.PalePixels(key, 40);
-    EXPECT_TRUE(ClickUntil(key, [&] { return hall.PalePixels(key, 40) > before + 40; })) << before;
-    EXPECT_TRUE(WaitUntil([&] { return hall.Gone("key"); }));
-    EXPECT_LE(hall.PalePixels(key, 40), before + 5);
-    Quit();
-}
-
 // The chandelier's light pulses and the clouds drift past the window: two readings of each
 // differ, a moment apart.
 TEST_F(HallProgram, TheChandelierPulsesAndTheCloudsDrift)
@@ -2239,9 +2158,10 @@ constexpr uint32_t kBordersColour = 0x281838;
 // The game draws its own cursor at the pointer less the cursor's hot spot: the clickable lens
 // centred on the pointer over the items list's page arrow, the arrow with its tip at the
 // pointer over an item still to be found (the list keeps the cursor from giving the items
-// away) and over the floor. A click on the floor leaves a touch mark that fades out within
-// half a second.
-TEST_F(HallProgram, TheGamesCursorFollowsThePointerAndAClickLeavesAMark)
+// away) and over the floor. (The touch mark that a click on the floor leaves lives less than half
+// a second, less than a look from outside may take on a loaded machine: it is looked for in each
+// frame through the harness, in HarnessTest.cpp.)
+TEST_F(HallProgram, TheGamesCursorFollowsThePointer)
 {
     StartNewPlayer();
     if (HasFatalFailure())
@@ -2285,27 +2205,7 @@ TEST_F(HallProgram, TheGamesCursorFollowsThePointerAndAClickLeavesAMark)
     EXPECT_TRUE(shows(next, lens)) << std::hex << at(next.x, next.y);
     EXPECT_TRUE(shows(hall.Centre("key"), arrow)) << std::hex << at(hall.Centre("key").x, hall.Centre("key").y);
     const WindowPoint floor = hall.Window(160.0f, 660.0f);
-    ASSERT_TRUE(shows(floor, arrow)) << std::hex << at(floor.x + 8, floor.y + 18);
-
-    // The mark is centred on the pointer less the arrow's hot spot; its ring 18 units out.
-    const int ringX = floor.x - 2 - 18, ringY = floor.y - 2;
-    const uint32_t ground = at(ringX, ringY);
-    ASSERT_EQ(std::system(("xdotool click --window " + id + " 1").c_str()), 0);
-    const auto clicked = std::chrono::steady_clock::now();
-    // The mark shows from the first frame the game draws after the click, which a busy machine
-    // may draw after the first look: looked for until it shows.
-    uint32_t marked = ground;
-    EXPECT_TRUE(WaitUntil([&] {
-        screen = ReadRootWindow(shot);
-        marked = screen.pixels.empty() ? ground : at(ringX, ringY);
-        return int(marked >> 8 & 0xFF) > int(ground >> 8 & 0xFF) + 40;
-    }, 2)) << std::hex << marked << " over " << ground;
-    // Gone half a second later.
-    std::this_thread::sleep_until(clicked + std::chrono::milliseconds(600));
-    EXPECT_TRUE(WaitUntil([&] {
-        screen = ReadRootWindow(shot);
-        return !screen.pixels.empty() && Near(at(ringX, ringY), ground, 3);
-    }, 2)) << std::hex << at(ringX, ringY) << " over " << ground;
+    EXPECT_TRUE(shows(floor, arrow)) << std::hex << at(floor.x + 8, floor.y + 18);
     Quit();
 }
 
@@ -2346,10 +2246,11 @@ TEST_F(Program, TheLetterboxBarsTakeTheBordersColour)
 // The hall's hint button and score monitor played from outside. The monitor's plate shows its
 // count from the start, another after the first find and another at the end. A click on the hint
 // lamps one item still to find with the glow (all round the item, where the hall's picture
-// showed, it shows brighter) while that item's entry in the list stays bright and the others
-// dim; a second click while it shows keeps it lit past the time the first alone would have
-// ended. The narrator's well done comes once; with nothing left, the hint opens the hunt on the
-// parchment.
+// showed, it shows brighter), which goes by itself. The narrator's well done comes once; with
+// nothing left, the hint opens the hunt on the parchment. (The list keeps the lit item's entry
+// bright for three seconds, and a second click while the glow shows keeps it past the five
+// seconds of the first: times that looks from outside, seconds long on a loaded machine, can miss
+// or stretch. The harness looks at them frame by frame, in HarnessTest.cpp.)
 TEST_F(HallProgram, TheHintLightsAnItemLeftAndTheMonitorCountsTheFinds)
 {
     StartNewPlayer();
@@ -2392,7 +2293,6 @@ TEST_F(HallProgram, TheHintLightsAnItemLeftAndTheMonitorCountsTheFinds)
     // that show the hall's picture (in one capture of the window): the glow brightens the whole
     // ring of its item, and of an item beside it a part at most (the third coin's glow lights the
     // points of the apple's ring that face the coin, and a point beside the apple).
-    const char* const cellOf[] = {"key", "candle", "book", "apple", "quill", "coin"};
     std::map<std::string, std::vector<WindowPoint>> ring;
     {
         const RootPicture picture = ReadWindowPicture(hall.id);
@@ -2433,28 +2333,11 @@ TEST_F(HallProgram, TheHintLightsAnItemLeftAndTheMonitorCountsTheFinds)
         }
         return best;
     };
-    ASSERT_TRUE(hall.Click(button));
+    // Clicked again while no look has found it: each click keeps the glow on for three seconds
+    // more, so that looks seconds apart cannot fall before and after it.
     std::string target;
-    ASSERT_TRUE(WaitUntil([&] { return !(target = lit()).empty(); })) << Stderr();
-    const auto litAt = std::chrono::steady_clock::now();
-    // Its list entry stays bright, the others dim.
-    int cell = 5;
-    for (int i = 0; i < 5; ++i)
-        if (target == cellOf[i])
-            cell = i;
-    EXPECT_TRUE(WaitForCells([cell](const std::vector<ListCell>& c) {
-        for (int i = 0; i < 6; ++i)
-            if (c[i].Written() != (i == cell))
-                return false;
-        return true;
-    })) << target;
-    // A second click in the shown phase (1 s of fading in, 3 s shown): the glow, on whichever
-    // item it now points at, stays 4 s more, well past the 5 s the first alone would have lasted.
-    std::this_thread::sleep_until(litAt + std::chrono::milliseconds(2500));
-    ASSERT_TRUE(hall.Click(button));
-    ASSERT_TRUE(WaitUntil([&] { return lit().empty(); }));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - litAt).count();
-    EXPECT_GT(seconds, 5.6) << target;
+    ASSERT_TRUE(ClickUntil(button, [&] { return !(target = lit()).empty(); })) << Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return lit().empty(); })) << target;
 
     // Each heirloom found counts one: another count after the first, another at the end.
     Find("key");

@@ -2338,6 +2338,180 @@ TEST_F(GameFolder, TheHintPointsOutWhatIsLeftAndTheMonitorCountsTheHeirlooms)
     EXPECT_EQ(boxes, "");
 }
 
+namespace {
+
+// How many pixels of the last frame drawn within the window rectangle (its part inside the
+// window) pass the test, read in one go.
+template <typename Test>
+int CountPixels(NimbrelHarness& game, int32_t left, int32_t top, int32_t right, int32_t bottom, Test test)
+{
+    int32_t width = 0, height = 0;
+    if (!Platform_GL_GetDrawableSize(game.Session().window, &width, &height))
+        return 0;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    std::vector<uint32_t> pixels;
+    if (right <= left || bottom <= top || !game.ReadPixels(left, top, right - left, bottom - top, &pixels))
+        return 0;
+    return int(std::count_if(pixels.begin(), pixels.end(), test));
+}
+
+}  // namespace
+
+// What the hall shows only for a moment, looked at in every frame it lasts, on a frame clock that
+// moves one frame step a frame (a look from outside, seconds late on a loaded machine, can fall
+// before and after it): a click on the floor leaves a touch mark, gone within half a second; the
+// key's find scores a green "+1" that rises from its corner; the book's find throws pale yellow
+// stars; the hint keeps the list entry of the item it lights bright while the others dim, and a
+// second click keeps its glow on past the first's end.
+TEST_F(GameFolder, TheHallsMomentaryPicturesShowInTheFramesTheyLast)
+{
+    NimbrelHarness game;
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    HallPlay play(game);
+    ASSERT_TRUE(play.Reach());
+    CNimbrelWorld* world = game.World();
+    UtilsTimer* timer = world->GetTimer();
+    ASSERT_NE(timer, nullptr);
+    timer->SetClock(FrameClock, FrameClockFrequency);
+    ASSERT_EQ(timer->Init(), kStatusOk);
+    const WorldData* w = world->GetWorldData();
+    // A frame of one frame step; a frame that the game's extra reads give no time is one more.
+    const auto frame = [&] {
+        g_frameClock += kFrameClockStep;
+        return game.Step();
+    };
+    // Frames until `seconds` of the frame clock have gone by since the last one drawn.
+    const auto frames = [&](double seconds) {
+        double passed = 0.0;
+        for (int i = 0; i < 10 * 30 * seconds && passed < seconds * 30.0 - 1e-6; ++i) {
+            if (!frame())
+                return false;
+            passed += w->frameTime;
+        }
+        return passed >= seconds * 30.0 - 1e-6;
+    };
+    // A click, the pointer then put in the window's corner within the same frame, so that the
+    // game's cursor, drawn at the pointer, covers nothing the test reads.
+    const auto click = [&](std::pair<int32_t, int32_t> at) {
+        game.PostClick(at.first, at.second);
+        game.Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(1, 1));
+    };
+    // A point of the reference screen in the window's pixels.
+    const GameScreenScale& view = game.Game()->screen;
+    const auto window = [&](float x, float y) {
+        return std::pair<int32_t, int32_t>{int32_t(std::lround(view.viewX + x * view.viewScaleX)),
+                                           int32_t(std::lround(view.viewY + y * view.viewScaleY))};
+    };
+
+    // The touch mark is centred on the pointer less the arrow's hot spot; its ring 18 units out.
+    const auto spot = window(160.0f, 660.0f);
+    game.Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(spot.first, spot.second));
+    ASSERT_TRUE(frame() && frame());
+    const std::pair<int32_t, int32_t> ring = {spot.first - 2 - 18, spot.second - 2};
+    const uint32_t ground = play.Colour(ring);
+    game.PostClick(spot.first, spot.second);
+    ASSERT_TRUE(frame());
+    const uint32_t marked = play.Colour(ring);
+    EXPECT_GT(int(marked >> 8 & 0xFF), int(ground >> 8 & 0xFF) + 40) << std::hex << marked << " over " << ground;
+    ASSERT_TRUE(frames(0.6));
+    EXPECT_TRUE(NearColour(play.Colour(ring), ground, 3)) << std::hex << play.Colour(ring) << " over " << ground;
+
+    // The key's find, looked at in each frame from the click to the end of its dissolve: the
+    // green "+1" over its corner.
+    const auto plusOne = [&] {
+        const auto from = window(552.0f, 506.0f), to = window(700.0f, 640.0f);
+        return CountPixels(game, from.first, from.second, to.first, to.second, [](uint32_t c) {
+            return (c >> 8 & 0xFF) >= 160 && (c >> 16 & 0xFF) < 100 && (c & 0xFF) < 100;
+        });
+    };
+    const auto key = play.Centre("key");
+    const int greenBefore = plusOne();
+    int greenMost = 0;
+    click(key);
+    ElementRecord* keyRecord = play.Element("key");
+    for (int i = 0; i < 300 && !(keyRecord->alpha == 0.0f && keyRecord->fadeId == 0); ++i) {
+        ASSERT_TRUE(frame());
+        greenMost = std::max(greenMost, plusOne());
+    }
+    ASSERT_TRUE(keyRecord->flags & kElementFound);
+    EXPECT_GT(greenMost, greenBefore + 20);
+
+    // The book's find throws its stars, within 40 pixels of its centre in the frames of the
+    // second after the click. The touch mark's deeper yellow is not counted.
+    const auto book = play.Centre("book");
+    const auto stars = [&] {
+        return CountPixels(game, book.first - 40, book.second - 40, book.first + 40, book.second + 40, [](uint32_t c) {
+            const uint32_t r = c >> 16 & 0xFF, g = c >> 8 & 0xFF, b = c & 0xFF;
+            return r >= 240 && g >= 220 && b >= 140 && b + 20 <= g;
+        });
+    };
+    const int starsBefore = stars();
+    int starsMost = 0;
+    click(book);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(frame());
+        starsMost = std::max(starsMost, stars());
+    }
+    ASSERT_TRUE(play.Element("book")->flags & kElementFound);
+    EXPECT_GT(starsMost, starsBefore + 40);
+
+    // The hint: at the first frame its glow shows, the list's cells (two rows of three in its
+    // band) as drawn: the pale gold text of the lit item's entry, or for a coin its leader's,
+    // and only that. A second click in the shown phase (1 s of fading in, 3 s shown) keeps the
+    // glow, on whichever item it then points at, past the 5 s the first alone would have lasted.
+    CObjectsManager* objects = world->GetObjectsManager();
+    auto* hint = dynamic_cast<CObjectsInterfaceHint*>(objects->GetInterfaceObject(kInterfaceHint));
+    auto* list = dynamic_cast<CObjectsInterfaceToolbarItemsList*>(objects->GetObject(5));
+    ASSERT_TRUE(hint && list);
+    std::map<std::string, uint32_t> unlit;
+    for (const char* item : kHallItems)
+        unlit[item] = play.Colour(play.Centre(item));
+    float at[3];
+    hint->ProjectElementToScreen(at, hint->GetItemRecord(uint32_t(hint->FindElementByName("button"))));
+    const std::pair<int32_t, int32_t> button = {int32_t(std::lround(at[0])), int32_t(std::lround(at[1]))};
+    click(button);
+    double since = 0.0;  // frame steps since the click
+    for (int i = 0; i < 90 && hint->GetEffectState() != kHintShown; ++i) {
+        ASSERT_TRUE(frame());
+        since += w->frameTime;
+    }
+    ASSERT_EQ(hint->GetEffectState(), kHintShown);
+    const ElementRecord* band = list->GetItemRecord(uint32_t(list->FindElementByName("band")));
+    list->ProjectElementToScreen(at, band);
+    const float cellWidth = band->size[0] * view.viewScaleX / 3.0f, cellHeight = band->size[1] * view.viewScaleY / 2.0f;
+    const float bandLeft = at[0] - 1.5f * cellWidth, bandTop = at[1] - cellHeight;
+    std::string written;
+    for (int cell = 0; cell < 6; ++cell) {
+        const float x = bandLeft + float(cell % 3) * cellWidth, y = bandTop + float(cell / 3) * cellHeight;
+        const int text = CountPixels(game, int32_t(x) + 1, int32_t(y) + 1, int32_t(x + cellWidth),
+                                     int32_t(y + cellHeight), [](uint32_t c) {
+                                         const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                                         return r > 150 && g > 130 && b < r;
+                                     });
+        written += text > 20 ? '1' : '0';
+    }
+    const auto litItem = [&] { return play.hall->GetItemRecord(uint32_t(hint->GetTarget().element))->pName; };
+    const char* const cellOf[] = {"key", "candle", "book", "apple", "quill", "coin"};
+    std::string wanted = "000000";
+    for (int cell = 0; cell < 6; ++cell)
+        if (std::strncmp(litItem(), cellOf[cell], std::strlen(cellOf[cell])) == 0)
+            wanted[size_t(cell)] = '1';
+    EXPECT_EQ(written, wanted) << litItem();
+
+    ASSERT_TRUE(frames(2.5 - since / 30.0));
+    click(button);
+    ASSERT_TRUE(frames(2.9));
+    const char* relit = litItem();
+    const auto sum = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF); };
+    const uint32_t glow = play.Colour(play.Centre(relit));
+    EXPECT_GT(sum(glow), sum(unlit[relit]) + 30) << relit << std::hex << " " << glow;
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
 TEST_F(GameFolder, TheTitlesMenuNamesANewProfileAndStartsTheHall)
 {
     NimbrelHarness game;
