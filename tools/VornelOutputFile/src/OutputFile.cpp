@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "VornelOutputFile/OutputFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "StatusWords.h"
+#include "VornelUtils/StatusWords.h"
 
 COutputFile::COutputFile(std::string path) : m_path(std::move(path))
 {
