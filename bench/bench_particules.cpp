@@ -21,7 +21,7 @@
 #include "BenchTimedApart.h"
 #include "BenchTiming.h"
 #include "NimbrelManagers/CParticules.h"
-#include "OffscreenRenderer.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
 #include "VornelUtils/UtilsParameters.h"
 #include "VornelUtils/UtilsRandom.h"
 #include "VornelUtils/UtilsString.h"

@@ -13,8 +13,8 @@
 #include "BenchTimedApart.h"
 #include "BenchTiming.h"
 #include "NimbrelManagers/CPopupManager.h"
-#include "OffscreenRenderer.h"
 #include "Vornel3D_ToolBox/CVornelFont.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
 #include "VornelUtils/UtilsString.h"
 #include "VornelUtils/WorldData.h"
 

@@ -2,4 +2,4 @@
 find_package(GLEW REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 target_link_libraries(${target} PRIVATE GLEW::GLEW OpenGL::GL)
-target_link_libraries(${target} PRIVATE VornelToolSupport)
+target_link_libraries(${target} PRIVATE VornelOffscreen)

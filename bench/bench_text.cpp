@@ -16,9 +16,9 @@
 
 #include "BenchTimedApart.h"
 #include "BenchTiming.h"
-#include "OffscreenRenderer.h"
 #include "Vornel3D_GL/C3DTexture_GL.h"
 #include "Vornel3D_ToolBox/CVornelFont.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
 #include "VornelUtils/UtilsString.h"
 
 namespace {

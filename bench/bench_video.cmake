@@ -3,5 +3,4 @@
 find_package(GLEW REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 target_link_libraries(${target} PRIVATE GLEW::GLEW OpenGL::GL)
-target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/engine/Vornel3D/tests/MemoryBackEnd.cpp)
-target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/engine/Vornel3D/tests)
+target_link_libraries(${target} PRIVATE Vornel3D_TestSupport)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "NimbrelWorld/PrefetchParams.h"
-#include "OutputFile.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsStream_File.h"
 #include "VornelUtils/UtilsString.h"
 

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "OffscreenRenderer.h"
-#include "OutputFile.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/C3DTextureRaw.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
@@ -21,6 +19,8 @@
 #include "Vornel3D_ToolBox/CVornelFontEx.h"
 #include "Vornel3D_ToolBox/CharsetBuilder.h"
 #include "Vornel3D_ToolBox/FontFace.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsStream_File.h"
 #include "VornelUtils/UtilsStream_Static.h"
 #include "VornelUtils/UtilsString.h"

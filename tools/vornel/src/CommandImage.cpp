@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "OutputFile.h"
 #include "SameOutput.h"
 #include "Vornel3D/C3DTextureRaw.h"
 #include "Vornel3D_ToolBox/ImageRecipe.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsString.h"
 #include "VornelUtils/WorldData.h"
 

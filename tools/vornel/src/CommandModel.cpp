@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ModelText.h"
-#include "OutputFile.h"
 #include "Vornel3D_ToolBox/RecipeReader.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsString.h"
 #include "VornelUtils/WorldData.h"
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "ModelText.h"
-#include "OffscreenRenderer.h"
-#include "OutputFile.h"
 #include "Vornel3D/C3DEngine.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/C3DObjectRaw.h"
 #include "Vornel3D/C3DShapes.h"
 #include "Vornel3D/C3DTexture.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsString.h"
 #include "VornelUtils/WorldData.h"
 

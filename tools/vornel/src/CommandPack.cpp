@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "OutputFile.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsPack.h"
 #include "VornelUtils/UtilsPackWriter.h"
 #include "VornelUtils/UtilsStream.h"

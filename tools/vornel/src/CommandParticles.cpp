@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "OffscreenRenderer.h"
-#include "OutputFile.h"
 #include "Vornel3D_ToolBox/CParticulesBase.h"
 #include "Vornel3D_ToolBox/CVornelFont.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsParameters.h"
 #include "VornelUtils/UtilsParameters_File.h"
 #include "VornelUtils/UtilsString.h"

@@ -3,7 +3,6 @@
 // vornel script compile: writes the compiled image of a script. vornel script run:
 // CommandScriptRun.cpp.
 #include "Commands.h"
-#include "OutputFile.h"
 #include "ScriptToolBuiltins.h"
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "NimbrelScript/ScriptCompiler.h"
 #include "NimbrelScript/ScriptDump.h"
 #include "NimbrelScript/ScriptImage.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsString.h"
 
 namespace {

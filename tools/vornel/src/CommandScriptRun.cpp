@@ -29,7 +29,7 @@
 #include "NimbrelScript/ScriptState.h"
 #include "NimbrelObjects/ObjectBuiltins.h"
 #include "NimbrelWorld/ScriptCommonBuiltins.h"
-#include "OutputFile.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsMemory.h"
 #include "VornelUtils/UtilsStream_ChunkList.h"
 #include "VornelUtils/UtilsStream_File.h"

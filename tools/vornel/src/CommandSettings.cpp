@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "OutputFile.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsScramble.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "OffscreenRenderer.h"
 #include "Vornel3D/C3DEngine.h"
 #include "Vornel3D/C3DShader.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
 #include "VornelUtils/UtilsString.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OutputFile.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelAudio/CWaveFile.h"
 #include "VornelUtils/UtilsString.h"
 #include "Vornel3D_ToolBox/SoundRecipe.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "NimbrelInterfaces/MenuCredits.h"
-#include "OutputFile.h"
 #include "Vornel3D_ToolBox/CStringsManager.h"
 #include "Vornel3D_ToolBox/CStringsRaw.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelPlatform/PlatformFile.h"
 #include "VornelUtils/UtilsStream_File.h"
 #include "VornelUtils/UtilsStream_Static.h"

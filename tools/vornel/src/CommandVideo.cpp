@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "OffscreenRenderer.h"
-#include "OutputFile.h"
 #include "VideoToolWorld.h"
 #include "Vornel3D/C3DEngine.h"
 #include "Vornel3D/C3DObject.h"
 #include "Vornel3D/VideoOggWriter.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelUtils/UtilsString.h"
 
 namespace {

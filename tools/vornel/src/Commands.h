@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "StatusWords.h"
 #include "VornelUtils/Status.h"
+#include "VornelUtils/StatusWords.h"
 
 constexpr int kExitUsage = 2;
 

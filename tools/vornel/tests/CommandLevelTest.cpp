@@ -17,7 +17,7 @@
 
 #include "../../../game/Nimbrel/levels/tests/SlidingSolver.h"
 #include "GoldenScripts.h"
-#include "SceneSource.h"
+#include "NimbrelSceneSource/SceneSource.h"
 #include "ToolTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneSource.h"
+#include "NimbrelSceneSource/SceneSource.h"
 
 // The rows and columns of the reference screen that every screen shape shows.
 constexpr float kSafeLeft = 32.0f, kSafeTop = 114.0f, kSafeRight = 992.0f, kSafeBottom = 654.0f;

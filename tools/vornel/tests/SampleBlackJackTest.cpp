@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "NimbrelLevels/BlackJackBoard.h"
-#include "SceneSource.h"
+#include "NimbrelSceneSource/SceneSource.h"
 #include "Vornel3D_ToolBox/ImageRecipe.h"
 
 namespace {

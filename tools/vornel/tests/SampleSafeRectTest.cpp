@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "NimbrelObjects/ElementRecord.h"
+#include "NimbrelSceneSource/SceneSource.h"
 #include "NimbrelWorld/ObjectKindTable.h"
 #include "SafeRectCheck.h"
-#include "SceneSource.h"
 #include "ToolTestSupport.h"
 #include "VornelUtils/UtilsString.h"
 

@@ -1,14 +1,14 @@
-#include "OffscreenRenderer.h"
+#include "VornelOffscreen/OffscreenRenderer.h"
 
 #include <cstdlib>
 #include <vector>
 
-#include "OutputFile.h"
 #include "Vornel3D/C3DEngine.h"
 #include "Vornel3D/C3DMath.h"
 #include "Vornel3D/C3DTextureRaw.h"
 #include "Vornel3D/C3DView.h"
 #include "Vornel3D_GL/Module3D_GL.h"
+#include "VornelOutputFile/OutputFile.h"
 #include "VornelPlatform/PlatformGL.h"
 #include "VornelPlatform/PlatformWindow.h"
 #include "VornelUtils/RegisterModules.h"

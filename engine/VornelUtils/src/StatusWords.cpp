@@ -1,4 +1,4 @@
-#include "StatusWords.h"
+#include "VornelUtils/StatusWords.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "VornelOutputFile/OutputFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "StatusWords.h"
+#include "VornelUtils/StatusWords.h"
 
 namespace {
 

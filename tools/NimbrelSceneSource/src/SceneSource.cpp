@@ -1,7 +1,7 @@
 // The scene source: its reader (for `vornel scene build`) and its printer (for `dump`). The
 // element keys live in one table, so that what the printer writes the reader takes back, and
 // a dump built again gives the same bytes.
-#include "SceneSource.h"
+#include "NimbrelSceneSource/SceneSource.h"
 
 #include <algorithm>
 #include <charconv>
