@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "VornelUtils/StatusWords.h"
 
@@ -79,6 +80,28 @@ long LeftoverOf(const std::string& entry, const std::string& stem, const char* k
     return std::strtol(digits.c_str(), nullptr, 10);
 }
 
+// The names in a folder that may be files of killed runs (".partial" or ".previous" in them),
+// read once for all the outputs this run writes there: a command writing thousands of files to
+// one folder (a video's frames) would otherwise read the whole folder again for each. A run
+// that ends after this one has looked leaves its files to the next run.
+const std::vector<std::string>& LeftoverNames(const std::string& folder)
+{
+    static std::map<std::string, std::vector<std::string>> s_folders;
+    static const std::vector<std::string> s_none;
+    const auto read = s_folders.find(folder);
+    if (read != s_folders.end())
+        return read->second;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return s_none;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strstr(entry->d_name, ".partial") || std::strstr(entry->d_name, ".previous"))
+            names.push_back(entry->d_name);
+    ::closedir(dir);
+    return s_folders.emplace(folder, std::move(names)).first->second;
+}
+
 } // namespace
 
 COutputFile::COutputFile(std::string path) : m_path(std::move(path))
@@ -109,17 +132,13 @@ void COutputFile::ClearLeftovers() const
     const std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
     const size_t dot = ExtensionAt(name);
     const std::string stem = name.substr(0, dot), extension = name.substr(dot);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
     std::vector<std::string> partial, previous;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (Ended(LeftoverOf(entry->d_name, stem, ".partial", extension)))
-            partial.push_back(folder + "/" + entry->d_name);
-        else if (Ended(LeftoverOf(entry->d_name, stem, ".previous", extension)))
-            previous.push_back(folder + "/" + entry->d_name);
+    for (const std::string& entry : LeftoverNames(folder)) {
+        if (Ended(LeftoverOf(entry, stem, ".partial", extension)))
+            partial.push_back(folder + "/" + entry);
+        else if (Ended(LeftoverOf(entry, stem, ".previous", extension)))
+            previous.push_back(folder + "/" + entry);
     }
-    ::closedir(dir);
     struct stat file;
     for (const std::string& path : partial)
         if (::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))

@@ -114,6 +114,29 @@ TEST_F(VideoCommandTest, FramesWritesThePicturesShown)
     EXPECT_EQ(RunTool("video frames " + Path("missing.ogv") + " " + Path("out")).first, 1);
 }
 
+// Thousands of frames in one folder: each frame's output looks there for what killed runs left,
+// and the folder read again for each would cost the square of their number.
+TEST_F(VideoCommandTest, FramesReadTheirFolderOnceAndClearWhatKilledRunsLeftThere)
+{
+    const std::string file = Path("card.ogv");
+    ASSERT_EQ(RunTool("video new " + file + " 32x16 10 1.2 --channels 0").first, 0);
+    ASSERT_EQ(RunTool("video frames " + file + " " + Path("out")).first, 0);
+    const auto before = tooltest::FolderContents(temp.Path() / "out");
+    ASSERT_EQ(before.size(), 12u);
+    // Files of an ended run beside later frames than the first.
+    const std::string ended = tooltest::RunShell("sh -c 'echo $$'").second;
+    const std::string pid = ended.substr(0, ended.find('\n'));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "out" / ("frame_00007.partial" + pid + ".png"), "cut"));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "out" / ("frame_00011.previous" + pid + ".png"), "old"));
+    const tooltest::TracedRun run = tooltest::RunToolTraced("video frames " + file + " " + Path("out"));
+    ASSERT_EQ(run.status, 0) << run.errors;
+    size_t reads = 0;
+    for (const tooltest::TracedCall& call : run.calls)
+        reads += call.name == "getdents64" && !call.paths.empty() && call.paths[0] == Path("out");
+    EXPECT_LT(reads, before.size()) << "the folder was read for each frame";
+    EXPECT_TRUE(tooltest::FolderContents(temp.Path() / "out") == before) << "a killed run's file was left";
+}
+
 // The sample's intro, as the build packed it, plays through the player to its end; its name gives
 // its own size, by which the start-up sequence shows it whole at its shape.
 TEST_F(VideoCommandTest, TheSamplesIntroIsInThePack)

@@ -68,7 +68,7 @@ struct TracedCall {
 
 // A run of "vornel <arguments>" under strace: its exit status (-1 when the program did not end
 // normally, as when strace killed it), its standard error and the calls it made that sync,
-// link, rename or remove files, in order.
+// link, rename or remove files or read a folder's names, in order.
 struct TracedRun {
     int status;
     std::string errors;
@@ -80,7 +80,7 @@ struct TracedRun {
 // program.
 inline TracedRun RunToolTraced(const std::string& arguments, const std::string& inject = "")
 {
-    static const std::string kCalls = "fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat";
+    static const std::string kCalls = "fsync,fdatasync,link,linkat,rename,renameat,renameat2,unlink,unlinkat,getdents64";
     const std::string trace =
         (std::filesystem::temp_directory_path() / ("vornel-trace-" + std::to_string(std::random_device()()))).string();
     const auto [status, errors] =
