@@ -40,7 +40,8 @@ private:
     std::string Beside(const char* kind, long pid) const;
     // The files "NAME.partial<pid>.EXT" and "NAME.previous<pid>.EXT" of processes that no longer
     // run: a temporary file is removed, an old copy too, or put back when the output's name is
-    // missing (the only whole copy left).
+    // missing (the only whole copy left). Each folder's names are read once a process: those of
+    // a run that ends later are left to the next.
     void ClearLeftovers() const;
     bool SyncTemporary() const;
 
