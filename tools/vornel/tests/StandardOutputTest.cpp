@@ -105,6 +105,16 @@ TEST_F(StandardOutputTest, AFailedCommandKeepsItsMessageAndStatus)
     EXPECT_EQ(RunToolOnFullOutput("pack list").first, 2);
 }
 
+TEST_F(StandardOutputTest, AClosedOutputFailsOnlyACommandThatPrints)
+{
+    ASSERT_TRUE(tooltest::WriteFile(Path("a.recipe"), "size 4x4\nfill #ff0000\n"));
+    EXPECT_EQ(RunShell(tooltest::kTool + " image new " + Path("a.recipe") + " " + Path("a.png") + " 2>&1 >&-"),
+              std::make_pair(0, std::string()));
+    EXPECT_TRUE(fs::exists(Path("a.png")));
+    EXPECT_EQ(RunShell(tooltest::kTool + " version 2>&1 >&-"),
+              std::make_pair(1, "vornel: cannot write standard output: " + std::string(std::strerror(EBADF)) + "\n"));
+}
+
 TEST_F(StandardOutputTest, AReaderThatLeftEndsTheToolAsBefore)
 {
     // A pipe whose reader has gone: the tool dies of the signal, as a program that prints
