@@ -2363,9 +2363,10 @@ int CountPixels(NimbrelHarness& game, int32_t left, int32_t top, int32_t right, 
 // What the hall shows only for a moment, looked at in every frame it lasts, on a frame clock that
 // moves one frame step a frame (a look from outside, seconds late on a loaded machine, can fall
 // before and after it): a click on the floor leaves a touch mark, gone within half a second; the
-// key's find scores a green "+1" that rises from its corner; the book's find throws pale yellow
-// stars; the hint keeps the list entry of the item it lights bright while the others dim, and a
-// second click keeps its glow on past the first's end.
+// key's find scores a green "+1" that rises from its corner, and the game's pale blue sparkle
+// plays over the key while it dissolves; the book's find throws pale yellow stars; the hint
+// keeps the list entry of the item it lights bright while the others dim, and a second click
+// keeps its glow on past the first's end.
 TEST_F(GameFolder, TheHallsMomentaryPicturesShowInTheFramesTheyLast)
 {
     NimbrelHarness game;
@@ -2420,7 +2421,8 @@ TEST_F(GameFolder, TheHallsMomentaryPicturesShowInTheFramesTheyLast)
     EXPECT_TRUE(NearColour(play.Colour(ring), ground, 3)) << std::hex << play.Colour(ring) << " over " << ground;
 
     // The key's find, looked at in each frame from the click to the end of its dissolve: the
-    // green "+1" over its corner.
+    // green "+1" over its corner, and the sparkle over the key, added light of a pale blue that
+    // neither the golden key, the brown floor nor the find's pale yellow stars come near.
     const auto plusOne = [&] {
         const auto from = window(552.0f, 506.0f), to = window(700.0f, 640.0f);
         return CountPixels(game, from.first, from.second, to.first, to.second, [](uint32_t c) {
@@ -2428,16 +2430,24 @@ TEST_F(GameFolder, TheHallsMomentaryPicturesShowInTheFramesTheyLast)
         });
     };
     const auto key = play.Centre("key");
-    const int greenBefore = plusOne();
-    int greenMost = 0;
+    const auto sparkle = [&] {
+        return CountPixels(game, key.first - 48, key.second - 48, key.first + 48, key.second + 48, [](uint32_t c) {
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            return b > 120 && b + 30 > r && b + 8 > g;
+        });
+    };
+    const int greenBefore = plusOne(), blueBefore = sparkle();
+    int greenMost = 0, blueMost = 0;
     click(key);
     ElementRecord* keyRecord = play.Element("key");
     for (int i = 0; i < 300 && !(keyRecord->alpha == 0.0f && keyRecord->fadeId == 0); ++i) {
         ASSERT_TRUE(frame());
         greenMost = std::max(greenMost, plusOne());
+        blueMost = std::max(blueMost, sparkle());
     }
     ASSERT_TRUE(keyRecord->flags & kElementFound);
     EXPECT_GT(greenMost, greenBefore + 20);
+    EXPECT_GT(blueMost, blueBefore + 200);
 
     // The book's find throws its stars, within 40 pixels of its centre in the frames of the
     // second after the click. The touch mark's deeper yellow is not counted.

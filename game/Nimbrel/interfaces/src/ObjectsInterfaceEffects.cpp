@@ -98,8 +98,12 @@ Status CObjectsInterfaceEffects::StartClickEffect(CObjectsBase* pObject, const E
         return OutOfMemory();
     copy->object = number;
     copy->element = pElement->index;
-    // Every copy plays from the start of the element's animation.
+    // Every copy plays from the start of the element's animation, wherever the element's own
+    // playback stands: its object's draw pass prepares it unseen, and so plays it on to its end.
     RestartElementTrack(effect);
+    const ElementRecord* record = GetItemRecord(effect);
+    if (record->currentTrack < record->trackCount)
+        SetElementTrackRange(effect, &record->pTracks[record->currentTrack], 1);
     for (uint32_t kind = 0; kind < kElementTrackKinds; ++kind) {
         C3DObjectModifier* track = GetElementTrack(effect, kind);
         if (!track)
