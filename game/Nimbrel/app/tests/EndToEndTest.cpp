@@ -33,6 +33,7 @@
 #include "../../levels/tests/JigsawSolver.h"
 #include "../../levels/tests/SlidingSolver.h"
 #include "../../levels/tests/WheelsSolver.h"
+#include "BareXServer.h"
 #include "NimbrelInterfaces/CObjectsInterfaceMenu.h"
 #include "NimbrelLevels/BlackJackBoard.h"
 #include "NimbrelLevels/TubingBoard.h"
@@ -4948,33 +4949,13 @@ public:
     // Without a manager the display is bare, as on a kiosk: nobody else places or sizes a window.
     ManagedDisplay(int width, int height, bool withManager = true)
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_server = fork();
-        if (m_server == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            const std::string fd = std::to_string(fds[1]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
+        std::string name;
+        m_server = StartBareXServer(width, height, &name);
+        if (m_server < 0)
             return;
         const char* before = std::getenv("DISPLAY");
         m_previous = before ? before : "";
-        m_name = ":" + number;
+        m_name = name;
         setenv("DISPLAY", m_name.c_str(), 1);
         if (!withManager) {
             m_ready = WaitUntil([] { return std::system("xdpyinfo >/dev/null 2>&1") == 0; });

@@ -1,15 +1,14 @@
 // The very first frame of a first start, full screen on a display larger than the reference
 // screen, drawn by the game in this process and read back.
+#include "BareXServer.h"
 #include "NimbrelHarness.h"
 #include "SampleGameFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <link.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,35 +40,15 @@ class OwnDisplay {
 public:
     OwnDisplay(int width, int height)
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_server = fork();
-        if (m_server == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            const std::string fd = std::to_string(fds[1]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-noreset", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
+        std::string name;
+        m_server = StartBareXServer(width, height, &name);
+        if (m_server < 0)
             return;
         const char* before = std::getenv("DISPLAY");
         m_previous = before ? before : "";
         KeepLoadedLibraries();
         Platform_ShutdownDisplay();
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("DISPLAY", name.c_str(), 1);
         // The window code keeps the desktop's size once read.
         GetManagedWindowState().fit = WindowFitState{};
         m_ready = true;
