@@ -2180,11 +2180,16 @@ TEST_F(GameFolder, TheStudysNotebookAndDrawerNoteAreReadAndClosed)
                                                          : nullptr;
     const auto nullClickPlays = [&] { return nullClick && nullClick->pAudio && nullClick->pAudio->IsPlaying(); };
     ASSERT_TRUE(stepUntil([&] { return !nullClickPlays(); }));
+    // Looped for the look: the short click may be over before a frame of a loaded machine ends.
+    if (nullClick && nullClick->pAudio)
+        nullClick->pAudio->SetLooping(true);
     game.PostClick(int32_t(std::lround(pageX)), int32_t(std::lround(pageY)));
     ASSERT_TRUE(game.Step());
     EXPECT_EQ(toolbox->GetState(), uint32_t(kToolboxShown));
     if (game.World()->GetAudioEngine() && nullClick && nullClick->pAudio) {
         EXPECT_TRUE(nullClickPlays());
+        nullClick->pAudio->Stop();
+        nullClick->pAudio->SetLooping(false);
     }
     notebook->ProjectElementToScreen(at, notebook->GetItemRecord(uint32_t(notebook->FindElementByName("close"))));
     game.PostClick(int32_t(std::lround(at[0])), int32_t(std::lround(at[1])));
