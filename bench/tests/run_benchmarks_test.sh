@@ -17,12 +17,14 @@ fake() { # NAME OUTPUT STATUS
 fake bench_a "BM_Fine 10 ns" 0
 bash "$runner" "$work" >/dev/null 2>&1 || fail "a folder of good benchmarks failed the run"
 
-fake bench_b "BM_Broken ERROR OCCURRED: 'no window'" 0
-fake bench_c "BM_Fine 12 ns" 0
-fake bench_d "" 3
+# One failing by its exit status, the next by its words, the last fine: each runs.
+fake bench_b "" 3
+fake bench_c "BM_Broken ERROR OCCURRED: 'no window'" 0
+fake bench_d "BM_Fine 12 ns" 0
 out=$(bash "$runner" "$work" 2>&1) && fail "a benchmark's ERROR OCCURRED or exit status passed the run"
-echo "$out" | grep -q "^== $work/bench_c$" || fail "the benchmarks after a failed one did not run"
-echo "$out" | grep -q "failed: bench_b (ERROR OCCURRED) bench_d (exit status 3)$" ||
+echo "$out" | grep -q "^== $work/bench_c$" || fail "the benchmarks after one that exited with a failure did not run"
+echo "$out" | grep -q "^== $work/bench_d$" || fail "the benchmarks after one that said ERROR OCCURRED did not run"
+echo "$out" | grep -q "failed: bench_b (exit status 3) bench_c (ERROR OCCURRED)$" ||
   fail "the failed benchmarks were not named: $out"
 
 empty=$(mktemp -d -p "$work")

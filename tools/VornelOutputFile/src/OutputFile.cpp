@@ -2,16 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 
 #include "VornelUtils/StatusWords.h"
 
@@ -35,16 +35,12 @@ size_t ExtensionAt(const std::string& path)
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
 }
 
-bool SyncFile(const std::string& path)
+// A file of that kind beside the output, with its extension, as the temporary file is (so that
+// writers choosing the format by the name still do): "NAME<kind>TOKEN.EXT".
+std::string Beside(const std::string& path, const char* kind, const std::string& token)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
+    const size_t stem = ExtensionAt(path);
+    return path.substr(0, stem) + kind + token + path.substr(stem);
 }
 
 // Some file systems cannot sync a folder; their renames are as durable as they get.
@@ -60,27 +56,73 @@ bool SyncFolder(const std::string& folder)
     return synced;
 }
 
-// The process of that id has ended: its files beside an output are no one's. A process of
-// another user still runs; this process's own files are its own.
-bool Ended(long pid)
+// What makes a file beside an output the tool's own: no one names a file so. Between the
+// output's stem and its extension, followed by the run's token: "NAME.~vornel-partial-TOKEN.EXT".
+constexpr char kPartial[] = ".~vornel-partial-";
+constexpr char kPrevious[] = ".~vornel-previous-";
+constexpr size_t kTokenMost = 16;
+// Names tried for one file before giving up: a name that is taken is never opened.
+constexpr int kCreateAttempts = 16;
+
+// The token of the run's files: its process id first, so that files made by one pattern (the
+// atlas's pages) share it; when that name is taken (a run of the same id in another process
+// namespace, or a file planted there), a random one that no one can foresee.
+std::string Token(int attempt)
 {
-    return pid > 0 && pid != long(::getpid()) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    if (attempt == 0)
+        return std::to_string(long(::getpid()));
+    static std::random_device s_random;
+    std::string token;
+    for (int i = 0; i < 12; ++i)
+        token += "0123456789abcdefghijklmnopqrstuvwxyz"[s_random() % 36];
+    return token;
 }
 
-// The process id in "STEM<kind><digits>EXT"; 0 when the entry is not named so.
-long LeftoverOf(const std::string& entry, const std::string& stem, const char* kind, const std::string& extension)
+// Whether the name still holds the open file: one removed or replaced meanwhile is not it.
+bool Names(const std::string& path, int fd)
+{
+    struct stat named, open;
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
+// Marks the file as a live run's for as long as the run holds it open: the lock goes with the
+// run however it ends, and holds across process namespaces, where a process id tells nothing.
+// False when another holds it. A file system without locks marks nothing, and nothing there is
+// taken for a killed run's (see Abandoned).
+bool Hold(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+// The file "STEM<kind>TOKEN.EXT" beside an output "STEM.EXT" that a run made.
+bool IsLeftover(const std::string& entry, const std::string& stem, const char* kind, const std::string& extension)
 {
     const std::string head = stem + kind;
     if (entry.size() <= head.size() + extension.size() || entry.compare(0, head.size(), head) != 0 ||
         entry.compare(entry.size() - extension.size(), extension.size(), extension) != 0)
-        return 0;
-    const std::string digits = entry.substr(head.size(), entry.size() - head.size() - extension.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::strtol(digits.c_str(), nullptr, 10);
+        return false;
+    const std::string token = entry.substr(head.size(), entry.size() - head.size() - extension.size());
+    return !token.empty() && token.size() <= kTokenMost &&
+           token.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") == std::string::npos;
 }
 
-// The names in a folder that may be files of killed runs (".partial" or ".previous" in them),
+// A leftover that no live run holds, opened and locked so that no run takes it meanwhile: -1 for
+// a live run's file, for what is not a plain file, and where the file system cannot tell.
+int Abandoned(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat file;
+    if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !Names(path, fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The names in a folder that may be files of killed runs (the tool's words in them),
 // read once for all the outputs this run writes there: a command writing thousands of files to
 // one folder (a video's frames) would otherwise read the whole folder again for each. A run
 // that ends after this one has looked leaves its files to the next run.
@@ -96,7 +138,7 @@ const std::vector<std::string>& LeftoverNames(const std::string& folder)
         return s_none;
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir))
-        if (std::strstr(entry->d_name, ".partial") || std::strstr(entry->d_name, ".previous"))
+        if (std::strstr(entry->d_name, kPartial) || std::strstr(entry->d_name, kPrevious))
             names.push_back(entry->d_name);
     ::closedir(dir);
     return s_folders.emplace(folder, std::move(names)).first->second;
@@ -106,23 +148,46 @@ const std::vector<std::string>& LeftoverNames(const std::string& folder)
 
 COutputFile::COutputFile(std::string path) : m_path(std::move(path))
 {
-    m_temporary = Beside(".partial", long(getpid()));
     ClearLeftovers();
+    CreateTemporary();
     errno = 0;
 }
 
 COutputFile::~COutputFile()
 {
     const int error = errno;
-    if (!m_committed)
-        std::remove(m_temporary.c_str());
+    if (m_fd >= 0) {
+        // Removed while still held, so that no other run takes it for a killed run's meanwhile.
+        if (!m_committed && Names(m_temporary, m_fd))
+            ::unlink(m_temporary.c_str());
+        ::close(m_fd);
+    }
     errno = error;
 }
 
-std::string COutputFile::Beside(const char* kind, long pid) const
+void COutputFile::CreateTemporary()
 {
-    const size_t stem = ExtensionAt(m_path);
-    return m_path.substr(0, stem) + kind + std::to_string(pid) + m_path.substr(stem);
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        m_temporary = Beside(m_path, kPartial, Token(attempt));
+        // Made new, as a plain output is (its mode as the umask leaves it): whatever stands at the
+        // name, a link above all, is never opened.
+        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd < 0 && errno != EEXIST) {
+            // The writer's own open of the name meets the same reason.
+            m_error = errno;
+            return;
+        }
+        if (m_fd < 0)
+            continue;
+        if (Hold(m_fd) && Names(m_temporary, m_fd))
+            return;
+        // Another run clearing leftovers took it before it was held, and removes it.
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    // Every name was taken: none is handed to the writer, whose own open would not refuse it.
+    m_temporary.clear();
+    m_error = EEXIST;
 }
 
 void COutputFile::ClearLeftovers() const
@@ -132,52 +197,114 @@ void COutputFile::ClearLeftovers() const
     const std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
     const size_t dot = ExtensionAt(name);
     const std::string stem = name.substr(0, dot), extension = name.substr(dot);
-    std::vector<std::string> partial, previous;
     for (const std::string& entry : LeftoverNames(folder)) {
-        if (Ended(LeftoverOf(entry, stem, ".partial", extension)))
-            partial.push_back(folder + "/" + entry);
-        else if (Ended(LeftoverOf(entry, stem, ".previous", extension)))
-            previous.push_back(folder + "/" + entry);
-    }
-    struct stat file;
-    for (const std::string& path : partial)
-        if (::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode))
-            ::unlink(path.c_str());
-    for (const std::string& path : previous) {
-        if (::lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        const bool partial = IsLeftover(entry, stem, kPartial, extension);
+        if (!partial && !IsLeftover(entry, stem, kPrevious, extension))
+            continue;
+        const std::string path = folder + "/" + entry;
+        const int fd = Abandoned(path);
+        if (fd < 0)
             continue;
         struct stat output;
-        if (::lstat(m_path.c_str(), &output) != 0 && errno == ENOENT)
+        if (!partial && ::lstat(m_path.c_str(), &output) != 0 && errno == ENOENT)
             ::rename(path.c_str(), m_path.c_str());
         else
             ::unlink(path.c_str());
+        ::close(fd);
     }
 }
 
 bool COutputFile::Write(const void* bytes, size_t size)
 {
+    if (m_fd < 0) {
+        errno = m_error;
+        return false;
+    }
     // A reason left by an earlier call is not this write's.
     errno = 0;
-    std::FILE* file = std::fopen(m_temporary.c_str(), "wb");
-    if (!file)
+    if (::ftruncate(m_fd, 0) != 0)
         return false;
-    bool ok = std::fwrite(bytes, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::pwrite(m_fd, static_cast<const char*>(bytes) + written, size - written, off_t(written));
+        if (n > 0)
+            written += size_t(n);
+        else if (n == 0)
+            errno = EIO;
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return false;
+    }
+    return true;
 }
 
 bool COutputFile::SyncTemporary() const
 {
-    return SyncFile(m_temporary);
+    if (m_fd < 0) {
+        errno = m_error;
+        return false;
+    }
+    return ::fsync(m_fd) == 0;
+}
+
+void COutputFile::Placed()
+{
+    m_committed = true;
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 bool COutputFile::Commit()
 {
     if (!SyncTemporary() || std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
         return false;
-    m_committed = true;
+    Placed();
     return SyncFolder(FolderOf(m_path));
 }
+
+namespace {
+
+// Keeps the old output at `path` by a second name beside it: true with `held` the open file that
+// holds it as a temporary file is held (-1 for one that cannot be opened, as a link); false with
+// the reason in the system's error number.
+bool KeepOld(const std::string& path, std::string& aside, int& held)
+{
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        aside = Beside(path, kPrevious, Token(attempt));
+        // Held before it has its second name, so that no run clearing leftovers sees it unheld.
+        // Another run keeping the same old file may hold it already, which does as well.
+        held = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (held >= 0)
+            ::flock(held, LOCK_EX | LOCK_NB);
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            if (held < 0 || Names(aside, held))
+                return true;
+            // The output was replaced in between: the second name is another file's.
+            ::unlink(aside.c_str());
+        } else if (errno != EEXIST) {
+            // A file system without hard links gets a copy, made new as a temporary file is.
+            if (held >= 0)
+                ::close(held);
+            held = -1;
+            std::error_code copied;
+            if (std::filesystem::copy_file(path, aside, copied)) {
+                held = ::open(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+                if (held < 0 || (Hold(held) && Names(aside, held)))
+                    return true;
+            } else if (copied != std::errc::file_exists) {
+                held = -1;
+                errno = copied.value();
+                return false;
+            }
+        }
+        if (held >= 0)
+            ::close(held);
+    }
+    held = -1;
+    errno = EEXIST;
+    return false;
+}
+
+} // namespace
 
 bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failure,
                     const std::vector<std::string>& gone)
@@ -195,21 +322,21 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
     // which nothing after it can fail. A folder standing where an output goes is left there for
     // its rename to fail.
     std::vector<std::string> kept(outputs.size());
+    // What holds each kept copy while this run may still need it.
+    std::vector<int> held(outputs.size(), -1);
+    const auto release = [&held] {
+        for (int fd : held)
+            if (fd >= 0)
+                ::close(fd);
+    };
     size_t done = 0;
     for (; done < outputs.size(); ++done) {
         COutputFile& output = *outputs[done];
         struct stat old;
         if (done + 1 < outputs.size() && ::lstat(output.m_path.c_str(), &old) == 0 && !S_ISDIR(old.st_mode)) {
-            const std::string aside = output.Beside(".previous", long(getpid()));
-            // A file of this name is an ended process's that had this process's id.
-            ::unlink(aside.c_str());
-            std::error_code copied;
-            // A file system without hard links gets a copy.
-            if (::link(output.m_path.c_str(), aside.c_str()) != 0 &&
-                !std::filesystem::copy_file(output.m_path, aside, copied)) {
-                errno = copied.value();
+            std::string aside;
+            if (!KeepOld(output.m_path, aside, held[done]))
                 break;
-            }
             kept[done] = aside;
         }
         // The others' names on the disk before the naming file's: after a power cut it never
@@ -223,7 +350,7 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
         }
         if (std::rename(output.m_temporary.c_str(), output.m_path.c_str()) != 0)
             break;
-        output.m_committed = true;
+        output.Placed();
     }
     if (done == outputs.size()) {
         bool ok = outputs.empty() || SyncFolder(FolderOf(outputs.back()->m_path));
@@ -232,6 +359,7 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
         for (const std::string& aside : kept)
             if (!aside.empty())
                 ::unlink(aside.c_str());
+        release();
         // After the naming file, not before: a run stopped here leaves files that nothing names
         // (which the next run removes), never an old naming file naming a file that is gone.
         for (const std::string& path : gone)
@@ -254,6 +382,7 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
             failure += "; " + path + " is left new, " +
                        (kept[i].empty() ? std::string("it had no old copy") : "its old copy is kept as " + kept[i]);
     }
+    release();
     errno = error;
     return false;
 }

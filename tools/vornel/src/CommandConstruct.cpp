@@ -280,9 +280,6 @@ int Build(const char* descPath, const char* outPath)
     // Made before the outputs, so that a failed first run removes it after their temporary files.
     COutputFolder groups;
     COutputFile construction(outPath);
-    std::vector<std::unique_ptr<COutputFile>> tables;
-    for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind)
-        tables.push_back(std::make_unique<COutputFile>(GroupTablePath(outPath, GroupTableKind(kind))));
     UtilsStream_Static stream(kStreamReadWriteGrowable, nullptr, 0);
     stream.Open();
     Status status = WriteConstruction(&stream, view);
@@ -293,6 +290,10 @@ int Build(const char* descPath, const char* outPath)
         return 1;
     }
     groups.Make(GroupsFolder(outPath));
+    // Their temporary files are made in the folder.
+    std::vector<std::unique_ptr<COutputFile>> tables;
+    for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind)
+        tables.push_back(std::make_unique<COutputFile>(GroupTablePath(outPath, GroupTableKind(kind))));
     for (uint32_t kind = 0; kind < kGroupTableKindCount; ++kind)
         if (!WriteGroupTable(*tables[kind], source.identity, GroupTableKind(kind), source.tables[kind], status)) {
             std::fprintf(stderr, "vornel construct: cannot write %s: %s\n", tables[kind]->Path().c_str(),

@@ -2,6 +2,7 @@
 // packed into atlas pages. Both build on an object of the GL renderer, as the game would.
 #include "Commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -175,14 +176,17 @@ std::string Folder(std::string path)
     return path;
 }
 
+// What a page's temporary file holds until the atlas writes the page over it.
+constexpr char kUnwrittenPage = '-';
+
 // The page being written when the atlas failed, none (the count of pages) when it failed before
-// writing: pages are written in order, each to its temporary file, so it is the last one begun,
-// or the one after it when its file could not be made.
+// writing: pages are written in order, each over its temporary file, so it is the last one
+// begun, or the one after it when its file could not be opened.
 size_t FailedPage(const std::vector<std::unique_ptr<COutputFile>>& pages, Status status)
 {
     std::error_code ignored;
     size_t begun = 0;
-    while (begun < pages.size() && std::filesystem::exists(pages[begun]->TemporaryPath(), ignored))
+    while (begun < pages.size() && std::filesystem::file_size(pages[begun]->TemporaryPath(), ignored) != 1)
         ++begun;
     if (status == kStatusImageNotWritable)
         return begun;
@@ -282,9 +286,21 @@ int CommandModelAtlas(int argc, char** argv)
     std::vector<std::unique_ptr<COutputFile>> pageOutputs;
     for (size_t p = 0; p < chosen.size(); ++p)
         pageOutputs.push_back(std::make_unique<COutputFile>(outFolder + "atlas." + std::to_string(p) + ".png"));
-    // The temporary name of the pages' pattern is the pattern of their temporary names.
-    const std::string temporaryPattern =
-        std::filesystem::path(COutputFile(outFolder + "atlas.%d.png").TemporaryPath()).filename().string();
+    // The pages are written by one pattern of names, which their temporary files share unless a
+    // name was taken; each is marked as not yet written.
+    const std::string first = std::filesystem::path(pageOutputs[0]->TemporaryPath()).filename().string();
+    const std::string temporaryPattern = "atlas.%d" + first.substr(std::min(first.size(), std::strlen("atlas.0")));
+    for (size_t p = 0; p < pageOutputs.size(); ++p) {
+        const std::string name = "atlas." + std::to_string(p) + temporaryPattern.substr(std::strlen("atlas.%d"));
+        if (std::filesystem::path(pageOutputs[p]->TemporaryPath()).filename() != name) {
+            errno = EEXIST;
+        } else if (pageOutputs[p]->Write(&kUnwrittenPage, 1)) {
+            continue;
+        }
+        std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", pageOutputs[p]->Path().c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
     const auto finalName = [&](const std::string& file) -> std::string {
         for (size_t p = 0; p < pageOutputs.size(); ++p)
             if (std::filesystem::path(pageOutputs[p]->TemporaryPath()).filename() == file)

@@ -126,8 +126,8 @@ TEST_F(VideoCommandTest, FramesReadTheirFolderOnceAndClearWhatKilledRunsLeftTher
     // Files of an ended run beside later frames than the first.
     const std::string ended = tooltest::RunShell("sh -c 'echo $$'").second;
     const std::string pid = ended.substr(0, ended.find('\n'));
-    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "out" / ("frame_00007.partial" + pid + ".png"), "cut"));
-    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "out" / ("frame_00011.previous" + pid + ".png"), "old"));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "out" / ("frame_00007.~vornel-partial-" + pid + ".png"), "cut"));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "out" / ("frame_00011.~vornel-previous-" + pid + ".png"), "old"));
     const tooltest::TracedRun run = tooltest::RunToolTraced("video frames " + file + " " + Path("out"));
     ASSERT_EQ(run.status, 0) << run.errors;
     size_t reads = 0;

@@ -42,16 +42,7 @@ TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
     ASSERT_EQ(image.SetPixelsCopy(64, 64, 24, pixels.data()), kStatusOk);
     ASSERT_EQ(image.SaveToFile(UtilsString_FromUtf8(path("tex/a.png").c_str()).c_str(), false), kStatusOk);
     image.Release();
-    std::string model = "model groups 1 vertices 4 indices 6 index-width 1\n"
-                        "blocks position normal diffuse color2 uv texture-name\n"
-                        "group 0 base 0 vertices 4 first 0 indices 6\ntexture-name \"a.png\"\n";
-    for (const char* corner : {"0 0 0 uv 0 1", "1 0 0 uv 1 1", "1 1 0 uv 1 0", "0 1 0 uv 0 0"}) {
-        const std::string at(corner);
-        model += "vertex " + at.substr(0, 6) + "normal 0 0 -1 diffuse 0xFFFFFFFF color2 0xFF000000 " + at.substr(6) +
-                 "\n";
-    }
-    model += "index 0 1 2 0 2 3\n";
-    ASSERT_TRUE(tooltest::WriteFile(folder / "m.txt", model));
+    ASSERT_TRUE(tooltest::WriteFile(folder / "m.txt", tooltest::TexturedQuadModel()));
     ASSERT_EQ(RunTool("model build " + path("m.txt") + " " + path("m.3dx")).first, 0);
     ASSERT_EQ(RunTool("video new " + path("in.ogv") + " 64x32 4 1 --channels 1 --rate 8000").first, 0);
     fs::create_directories(folder / "out");
@@ -272,11 +263,16 @@ TEST_P(WholeOutputTest, EachFileIsOnTheDiskBeforeItTakesItsNameTheNamingFileLast
     for (const auto& [name, bytes] : before)
         names.insert(Canonical((out / name).string()));
     std::string folderSyncedAfter;
+    // The folders of the files that took their names, until synced: each is synced before the
+    // naming file takes its own, which after a power cut then never names what is not there.
+    std::set<std::string> unsynced;
+    const std::string naming = Canonical((out / output.last).string());
     for (const tooltest::TracedCall& call : run.calls) {
         ASSERT_EQ(call.name.find("rename") == std::string::npos || call.name == "rename", true) << call.name;
         if (call.name == "fsync" && call.paths.size() == 1) {
             synced.insert(Canonical(call.paths[0]));
             folderSyncedAfter = Canonical(call.paths[0]);
+            unsynced.erase(folderSyncedAfter);
         }
         if (call.name != "rename" || call.paths.size() != 2)
             continue;
@@ -285,6 +281,12 @@ TEST_P(WholeOutputTest, EachFileIsOnTheDiskBeforeItTakesItsNameTheNamingFileLast
         // Moved away, an old file would leave its name naming nothing for a moment.
         EXPECT_EQ(names.count(from), 0u) << from << " was renamed away";
         folderSyncedAfter.clear();
+        const std::string to = Canonical(call.paths[1]);
+        if (to == naming) {
+            EXPECT_TRUE(unsynced.empty()) << *unsynced.begin() << " was not synced before the naming file's rename";
+        } else {
+            unsynced.insert(fs::path(to).parent_path().string());
+        }
     }
     const std::vector<std::string> named = Renamed(run.calls);
     ASSERT_FALSE(named.empty());
@@ -375,6 +377,32 @@ TEST(WholeOutputs, OneFileIsOnTheDiskBeforeItTakesItsName)
         const std::string temporary = order[order.size() - 2].substr(7);
         EXPECT_EQ(order[order.size() - 3], "fsync " + temporary);
         EXPECT_EQ(order.back(), "fsync " + Canonical((temp.Path() / "out").string()));
+    }
+}
+
+TEST(WholeOutputs, AnAtlasModelTakesItsNameAfterItsPages)
+{
+    tooltest::TempFolder temp("vornel-atlas-order-");
+    fs::create_directories(temp.Path() / "tex");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 8x8\nfill #ff0000\n"));
+    ASSERT_EQ(RunTool("image new " + (temp.Path() / "a.recipe").string() + " " + (temp.Path() / "tex/a.png").string())
+                  .first,
+              0);
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "m.txt", tooltest::TexturedQuadModel()));
+    ASSERT_EQ(RunTool("model build " + (temp.Path() / "m.txt").string() + " " + (temp.Path() / "m.3dx").string()).first,
+              0);
+    const fs::path out = temp.Path() / "atlas";
+    const std::string command = "model atlas " + (temp.Path() / "m.3dx").string() + " " +
+                                (temp.Path() / "tex").string() + " " + out.string() + " --page 64x64 --force";
+    // Over an earlier atlas too, whose files are then kept until the model is in place.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const tooltest::TracedRun traced = tooltest::RunToolTraced(command);
+        ASSERT_EQ(traced.status, 0) << traced.errors;
+        const std::vector<std::string> named = Renamed(traced.calls);
+        ASSERT_EQ(named.size(), 2u);
+        EXPECT_EQ(named[0], Canonical((out / "atlas.0.png").string()));
+        EXPECT_EQ(named[1], Canonical((out / "m.3dx").string()));
     }
 }
 

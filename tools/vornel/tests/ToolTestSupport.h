@@ -150,6 +150,20 @@ inline std::map<std::string, std::string> FolderContents(const std::filesystem::
     return files;
 }
 
+// The text of a model of one quad, textured by the picture "a.png" (`model build` reads it).
+inline std::string TexturedQuadModel()
+{
+    std::string model = "model groups 1 vertices 4 indices 6 index-width 1\n"
+                        "blocks position normal diffuse color2 uv texture-name\n"
+                        "group 0 base 0 vertices 4 first 0 indices 6\ntexture-name \"a.png\"\n";
+    for (const char* corner : {"0 0 0 uv 0 1", "1 0 0 uv 1 1", "1 1 0 uv 1 0", "0 1 0 uv 0 0"}) {
+        const std::string at(corner);
+        model += "vertex " + at.substr(0, 6) + "normal 0 0 -1 diffuse 0xFFFFFFFF color2 0xFF000000 " + at.substr(6) +
+                 "\n";
+    }
+    return model + "index 0 1 2 0 2 3\n";
+}
+
 // A new folder in the system's temporary folder, removed with all it holds.
 class TempFolder {
 public:

@@ -3,6 +3,17 @@
 // output (same extension, so writers that choose the format by the name still do), which is
 // synced and renamed over the output only when complete, and the folder synced after, so that
 // the name always holds one whole version, also after a crash or a power cut.
+//
+// What holds: an output of one file is old or new whatever happens. An output of several files
+// (CommitTogether) is all-or-nothing against every failure inside the process (a write, a sync,
+// a rename, a full disk): each file is then left as it was. A run killed between its renames
+// cannot put back what it renamed: some files are then new, but each whole, and the file naming
+// the others is still old, older than the inputs, so that `make` runs the rule again.
+//
+// The temporary file "NAME.~vornel-partial-TOKEN.EXT" (TOKEN the process id, or random when
+// that name is taken) is made new, never opening what stands at its name, and held by a lock
+// while the run has it, as is an old output kept by "NAME.~vornel-previous-TOKEN.EXT"; a file of
+// those names that no run holds is a killed run's.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -12,17 +23,20 @@
 class COutputFile {
 public:
     // Clears what earlier runs on this output that were killed left beside it (see
-    // ClearLeftovers), and the system's error number, so that a write that fails leaves its own
-    // reason there for WriteFailure.
+    // ClearLeftovers), makes the temporary file, and clears the system's error number, so that a
+    // write that fails leaves its own reason there for WriteFailure.
     explicit COutputFile(std::string path);
-    // Removes the temporary file unless Commit renamed it; the system's error number is kept.
+    // Removes the temporary file unless Commit renamed it, and lets it go; the system's error
+    // number is kept.
     ~COutputFile();
 
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
 
     const std::string& Path() const { return m_path; }
-    // Where the writer writes.
+    // Where the writer writes, opening it by its name: the file is there, made by this run. When
+    // it could not be made, a name whose opening meets the same reason, or none (every name
+    // tried was taken).
     const std::string& TemporaryPath() const { return m_temporary; }
     // Writes the bytes as the whole temporary file; false with the reason in the system's error
     // number.
@@ -36,17 +50,21 @@ private:
     friend bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failure,
                                const std::vector<std::string>& gone);
 
-    // Beside the output, with its extension, as the temporary file is: "NAME.KIND<pid>.EXT".
-    std::string Beside(const char* kind, long pid) const;
-    // The files "NAME.partial<pid>.EXT" and "NAME.previous<pid>.EXT" of processes that no longer
-    // run: a temporary file is removed, an old copy too, or put back when the output's name is
-    // missing (the only whole copy left). Each folder's names are read once a process: those of
-    // a run that ends later are left to the next.
+    // The temporary and kept files of this output that no run holds: a temporary file is
+    // removed, an old copy too, or put back when the output's name is missing (the only whole
+    // copy left). A file that only looks like one (a link, or another's name) is left alone.
+    // Each folder's names are read once a process: those of a run that ends later are left to
+    // the next.
     void ClearLeftovers() const;
+    void CreateTemporary();
     bool SyncTemporary() const;
+    // The temporary file has the output's name: nothing is left to hold.
+    void Placed();
 
     std::string m_path;
     std::string m_temporary;
+    int m_fd = -1;      // the temporary file, held while it is this run's
+    int m_error = 0;    // why it could not be made
     bool m_committed = false;
 };
 

@@ -1,0 +1,180 @@
+// The files every writer of the tool makes beside its outputs: a link planted where one goes is
+// never written through, and what a run clears beside an output is only what killed runs of the
+// tool left there, never a user's file nor a live run's, in this process namespace or another.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GoldenScripts.h"
+#include "ToolTestSupport.h"
+
+namespace fs = std::filesystem;
+using tooltest::RunShell;
+using tooltest::RunTool;
+
+namespace {
+
+// The names beside an output that a run of process id `pid` (a shell word) could give its
+// files: its temporary file and its old output's kept copy, as this tool and as earlier tools
+// named them. A user sharing the folder can foresee them all.
+std::vector<std::string> ForeseeableNames(const fs::path& output, const std::string& pid)
+{
+    const std::string stem = output.stem().string(), extension = output.extension().string();
+    std::vector<std::string> names;
+    for (const char* kind : {".~vornel-partial-", ".~vornel-previous-", ".partial", ".previous"})
+        names.push_back((output.parent_path() / (stem + kind)).string() + "'" + pid + "'" + extension);
+    return names;
+}
+
+// A process id no process has any more.
+std::string EndedProcess()
+{
+    const std::string said = RunShell("sh -c 'echo $$'").second;
+    return said.substr(0, said.find('\n'));
+}
+
+} // namespace
+
+TEST(TemporaryFiles, ALinkPlantedWhereAWriterPutsItsFilesIsNeverWrittenThrough)
+{
+    tooltest::TempFolder temp("vornel-planted-links-");
+    const fs::path in = temp.Path() / "in", out = temp.Path() / "out";
+    const auto path = [&](const fs::path& folder, const std::string& name) { return (folder / name).string(); };
+    const fs::path victim = temp.Path() / "victim.txt";
+    ASSERT_TRUE(tooltest::WriteFile(victim, "a file of the user's, outside the output folder\n"));
+    ASSERT_TRUE(tooltest::WriteFile(in / "a.recipe", "size 4x4\nfill #ff0000\n"));
+    for (const fs::path& folder : {in / "tex", out / "scene", out / "c"})
+        fs::create_directories(folder);
+    ASSERT_TRUE(tooltest::WriteFile(in / "settings.ini", "[GAME]\nLEVEL=4\n"));
+    ASSERT_TRUE(tooltest::WriteFile(in / "data" / "a.txt", "a"));
+    ASSERT_TRUE(tooltest::WriteFile(in / "t.wav.recipe", "rate 8000\nbits 8\nchannels 1\ntone 0 0.1 sine 440\n"));
+    ASSERT_TRUE(tooltest::WriteFile(in / "fr.txt", "Où est la clé ?"));
+    ASSERT_TRUE(tooltest::WriteFile(in / "a.construct", "identity A\nobject title MENU\nobject hall EXPLO\n"));
+    ASSERT_TRUE(tooltest::WriteFile(in / "a.scene", "object a\nelement e at=0,0 size=10,10\n"));
+    ASSERT_EQ(RunTool("image new " + path(in, "a.recipe") + " " + path(in, "tex/a.png")).first, 0);
+    ASSERT_TRUE(tooltest::WriteFile(in / "m.txt", tooltest::TexturedQuadModel()));
+    const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string staging = std::string(VORNEL_BINARY_DIR) + "/sample_staging";
+
+    // Every way the tool writes: an engine's writer opening the temporary file by its name
+    // (pictures, models, fonts, pages, scripts), the tool's own (packs, sounds, videos, depfiles)
+    // and the whole-file writer; one file or several put in place together.
+    const std::string kCommands[] = {
+        "image new " + path(in, "a.recipe") + " " + path(out, "a.png") + " --depfile " + path(out, "a.d"),
+        "image convert " + path(in, "tex/a.png") + " " + path(out, "b.jpg"),
+        "settings scramble " + path(in, "settings.ini") + " " + path(out, "s.bin"),
+        "pack create " + path(out, "d.pak") + " " + path(in, "data"),
+        "sound new " + path(in, "t.wav.recipe") + " " + path(out, "t.wav"),
+        "model build " + path(in, "m.txt") + " " + path(out, "m.3dx"),
+        "model atlas " + path(out, "m.3dx") + " " + path(in, "tex") + " " + path(out, "atlas") +
+            " --page 64x64 --force",
+        "font render " + face + " 30 3 " + path(out, "fonts"),
+        "font build " + face + " 40 " + path(out, "charset") + " --text fr:" + path(in, "fr.txt"),
+        "construct build " + path(in, "a.construct") + " " + path(out, "c/a.raw"),
+        "scene build " + path(in, "a.scene") + " " + path(out, "scene") + " --base A --number 1",
+        "script compile " + (goldentest::kGolden / "arithmetic.script").string() + " " + path(out, "a.image"),
+        "devflags write " + path(out, "prefetch.params") + " --developer 1",
+        "particles show " + staging + " " + path(out, "particles.png"),
+    };
+    for (const std::string& command : kCommands) {
+        SCOPED_TRACE(command);
+        const auto before = tooltest::FolderContents(temp.Path());
+        ASSERT_EQ(RunTool(command).first, 0);
+        // The files this command writes, and what the run writing them over their old versions
+        // puts there.
+        std::vector<std::string> written;
+        for (const auto& [name, bytes] : tooltest::FolderContents(temp.Path()))
+            if (before.count(name) == 0)
+                written.push_back(name);
+        ASSERT_FALSE(written.empty());
+        ASSERT_EQ(RunTool(command).first, 0);
+        const auto expected = tooltest::FolderContents(temp.Path());
+
+        std::string plant;
+        for (const std::string& name : written)
+            for (const std::string& link : ForeseeableNames(temp.Path() / name, "$$"))
+                plant += "ln -s " + victim.string() + " '" + link + "' && ";
+        const auto [status, errors] = RunShell(plant + "exec " + tooltest::kTool + " " + command + " 2>&1");
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_TRUE(tooltest::ReadFile(victim) == "a file of the user's, outside the output folder\n")
+            << "the file outside the output folder was written through a link";
+        // The links stay as planted; apart from them, the outputs are what the run writes.
+        for (const auto& entry : fs::recursive_directory_iterator(temp.Path()))
+            if (entry.is_symlink()) {
+                EXPECT_EQ(fs::read_symlink(entry.path()), victim) << entry.path();
+                fs::remove(entry.path());
+            }
+        EXPECT_TRUE(tooltest::FolderContents(temp.Path()) == expected) << "an output is not the command's";
+    }
+}
+
+// Beside an output, the files a run clears and those it leaves: a user's file named like the
+// files of a run, a file of a live run (holding its files, here from another process namespace,
+// where its process id names no process), what a killed run left.
+TEST(TemporaryFiles, ARunClearsOnlyWhatKilledRunsLeftBesideItsOutput)
+{
+    tooltest::TempFolder temp("vornel-leftovers-");
+    const fs::path out = temp.Path() / "out";
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 4x4\nfill #ff0000\n"));
+    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "title.png").string();
+    fs::create_directories(out);
+    ASSERT_EQ(RunTool(command).first, 0);
+    const std::string ended = EndedProcess();
+    const fs::path user[] = {out / ("title.previous" + ended + ".png"), out / ("title.partial" + ended + ".png"),
+                             out / "title.previous2024.png"};
+    for (const fs::path& file : user)
+        ASSERT_TRUE(tooltest::WriteFile(file, "the user's"));
+    const fs::path live[] = {out / ("title.~vornel-partial-" + ended + ".png"),
+                             out / ("title.~vornel-previous-" + ended + ".png")};
+    std::vector<int> held;
+    for (const fs::path& file : live) {
+        ASSERT_TRUE(tooltest::WriteFile(file, "a live run's"));
+        held.push_back(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    }
+    const fs::path killed[] = {out / "title.~vornel-partial-12345.png", out / "title.~vornel-previous-abc.png"};
+    for (const fs::path& file : killed)
+        ASSERT_TRUE(tooltest::WriteFile(file, "a killed run's"));
+    // Named as a killed run's file, a link is not one.
+    const fs::path link = out / "title.~vornel-partial-9.png";
+    fs::create_symlink(temp.Path() / "a.recipe", link);
+
+    ASSERT_EQ(RunTool(command).first, 0);
+    for (const fs::path& file : user)
+        EXPECT_EQ(tooltest::ReadFile(file), "the user's") << file;
+    for (const fs::path& file : live)
+        EXPECT_EQ(tooltest::ReadFile(file), "a live run's") << file;
+    for (const fs::path& file : killed)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::is_symlink(link));
+    for (int fd : held)
+        ::close(fd);
+
+    // Once the run holding them has ended, its files are a killed run's.
+    ASSERT_EQ(RunTool(command).first, 0);
+    for (const fs::path& file : live)
+        EXPECT_FALSE(fs::exists(file)) << file;
+}
+
+TEST(TemporaryFiles, AKilledRunsOldCopyIsPutBackWhenTheOutputsNameIsMissing)
+{
+    tooltest::TempFolder temp("vornel-put-back-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "settings.ini", "[GAME]\nLEVEL=4\n"));
+    const fs::path output = temp.Path() / "out" / "s.bin";
+    const fs::path kept = temp.Path() / "out" / "s.~vornel-previous-77.bin";
+    ASSERT_TRUE(tooltest::WriteFile(kept, "the old output"));
+    // The run fails after clearing (the disk is full): what it put back is all there is.
+    EXPECT_EQ(tooltest::RunToolOnFullDisk("settings scramble " + (temp.Path() / "settings.ini").string() + " " +
+                                          output.string())
+                  .first,
+              1);
+    EXPECT_EQ(tooltest::ReadFile(output), "the old output");
+    EXPECT_FALSE(fs::exists(kept));
+}
