@@ -51,6 +51,8 @@ bool GameToFirstFrame(const std::string& userFolder)
     std::error_code error;
     std::filesystem::remove_all(userFolder, error);
     NimbrelHarness game;
+    // The player waits for the start in the machine's time: its fades take theirs.
+    game.UseWallClock(true);
     bool started = game.Start() == 0;
     // The frame whose update enters play draws the level.
     for (uint32_t i = 0; started && i < kMaxStartFrames && game.State() != kGameStatePlaying; ++i)

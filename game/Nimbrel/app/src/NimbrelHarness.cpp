@@ -1,10 +1,14 @@
 #include "NimbrelHarness.h"
 
+#include "NimbrelManagers/CDragInertia.h"
+#include "NimbrelWorld/CObjectsManager.h"
 #include "Vornel3D_GL/Module3D_GL.h"
 
 #include "VornelPlatform/PlatformGL.h"
 #include "VornelPlatform/PlatformPump.h"
+#include "VornelPlatform/PlatformTime.h"
 #include "VornelPlatform/PlatformWindow.h"
+#include "VornelUtils/UtilsTimer.h"
 
 namespace {
 
@@ -16,7 +20,41 @@ constexpr uint32_t kGLUnsignedByte = 0x1401;
 using ReadBufferFn = void (*)(uint32_t);
 using ReadPixelsFn = void (*)(int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t, void*);
 
+using Clock = NimbrelHarness::Clock;
+constexpr int64_t kFrameClockFrequency = Clock::period::den;
+constexpr int64_t kFrameClockStep = kFrameClockFrequency / 30;
+int64_t g_frameClock = 0;
+bool g_onWallClock = false;  // the harness playing, or last played, reads the platform's counter
+
+// The platform's counter in the frame clock's ticks; 0 when it cannot be read.
+int64_t WallTicks()
+{
+    int64_t counter = 0, frequency = 0;
+    if (!Platform_QueryPerformanceCounter(&counter) || !Platform_QueryPerformanceFrequency(&frequency) ||
+        frequency <= 0)
+        return 0;
+    // Whole seconds apart from the rest: a counter of nanoseconds times the ticks would overflow.
+    return counter / frequency * kFrameClockFrequency + counter % frequency * kFrameClockFrequency / frequency;
+}
+
+bool FrameCounter(int64_t* value)
+{
+    *value = g_frameClock;
+    return true;
+}
+
+bool FrameFrequency(int64_t* value)
+{
+    *value = kFrameClockFrequency;
+    return true;
+}
+
 }  // namespace
+
+Clock::time_point Clock::now()
+{
+    return time_point(duration(g_onWallClock ? WallTicks() : g_frameClock));
+}
 
 NimbrelStartOptions NimbrelHarness::DefaultOptions()
 {
@@ -41,6 +79,18 @@ int NimbrelHarness::Start()
 {
     m_started = true;
     const int status = NimbrelStartUp(m_session, m_options);
+    g_onWallClock = m_wallClock;
+    if (status == 0 && !m_wallClock) {
+        if (g_frameClock == 0)
+            g_frameClock = WallTicks();
+        // The timer was started on the platform's counter by the world's load: it starts again
+        // on the frame clock, before any frame.
+        UtilsTimer* timer = m_session.world->GetTimer();
+        if (timer) {
+            timer->SetClock(FrameCounter, FrameFrequency);
+            timer->Init();
+        }
+    }
     if (status == 0 && !m_playSplash && State() == kGameStateSplash)
         m_session.world->Skip(0);
     return status;
@@ -48,9 +98,21 @@ int NimbrelHarness::Start()
 
 bool NimbrelHarness::Step(uint32_t frames)
 {
-    for (uint32_t i = 0; i < frames; ++i)
+    for (uint32_t i = 0; i < frames; ++i) {
+        if (!m_wallClock && m_started && !m_stopped) {
+            g_frameClock += kFrameClockStep;
+            // The drag tracker times the moves it is fed: on the frame clock too, from the first
+            // frame after the world's load made it.
+            CObjectsManager* objects = m_session.world ? m_session.world->GetObjectsManager() : nullptr;
+            CDragInertia* drag = objects ? objects->GetDragInertia() : nullptr;
+            if (drag && drag != m_clockedDrag) {
+                drag->SetClock(FrameCounter, FrameFrequency);
+                m_clockedDrag = drag;
+            }
+        }
         if (!NimbrelRunOnce(m_session))
             return false;
+    }
     return true;
 }
 

@@ -79,7 +79,6 @@
 #include "VornelUtils/UtilsParameters.h"
 #include "VornelUtils/UtilsEasing.h"
 #include "VornelUtils/UtilsString.h"
-#include "VornelUtils/UtilsTimer.h"
 
 namespace fs = std::filesystem;
 
@@ -1217,13 +1216,13 @@ TEST_F(GameFolder, TheHallsTitleCardFadesOutWhileItsItemsWaitToBeFound)
         return colour;
     };
     const auto blue = [](uint32_t c) { return int(c & 0xFF) - int((c >> 16) & 0xFF); };
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = NimbrelHarness::Clock::now();
     const uint32_t early = plate();
     EXPECT_GT(blue(early), 8) << std::hex << early;
-    const auto deadline = start + std::chrono::seconds(30 * kPatience);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * kPatience);
     while (!(card->flags & kElementHidden) && std::chrono::steady_clock::now() < deadline)
         ASSERT_TRUE(game.Step());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    EXPECT_GE(NimbrelHarness::Clock::now() - start, std::chrono::milliseconds(1400));
     ASSERT_TRUE(game.Step());
     const uint32_t late = plate();
     EXPECT_LT(blue(late), -20) << std::hex << late;
@@ -1356,8 +1355,8 @@ public:
         game.PostClick(at.first, at.second);
         game.Step();
     }
-    // Frames until the condition holds; false when it never does. The fades run on the clock,
-    // so the bound is a time: a frame count runs out early when frames come quickly.
+    // Frames until the condition holds; false when it never does. The bound is the machine's
+    // time: only a hang reaches it.
     template <typename Condition>
     bool StepUntil(Condition done)
     {
@@ -1886,27 +1885,8 @@ TEST_F(GameFolder, TheTitleDrawsItsButtonTextsInThePlayersLanguage)
     }
 }
 
-namespace {
-
-// The clock of the timed-changes test: the test moves it, one frame step (1/30 s) a frame.
-int64_t g_frameClock = 0;
-constexpr int64_t kFrameClockFrequency = 3000;
-constexpr int64_t kFrameClockStep = kFrameClockFrequency / 30;
-bool FrameClock(int64_t* value)
-{
-    *value = g_frameClock;
-    return true;
-}
-bool FrameClockFrequency(int64_t* value)
-{
-    *value = kFrameClockFrequency;
-    return true;
-}
-
-}  // namespace
-
 // The hall's elements changed over time by the game's own managers while the game draws them,
-// at a frame step the test sets: a fade-out seen half way and gone after, and so the alpha
+// at the harness's frame step: a fade-out seen half way and gone after, and so the alpha
 // stand-in of a dissolve under the no-shader flag; a dissolve that lasts the transition ratio
 // and is part gone half way; a throw that glides, wraps and snaps; a move along "inEaseOutSin".
 TEST_F(GameFolder, TimedChangesPlayOnTheHallAtTheFrameStep)
@@ -1919,15 +1899,15 @@ TEST_F(GameFolder, TimedChangesPlayOnTheHallAtTheFrameStep)
     // The candle's blinking runs script work every half second, frames of no time among the
     // counted ones: it is stopped here.
     world->GetTimerManager()->RemoveTimersOfObject(play.hall->GetObjectNumber());
-    UtilsTimer* timer = world->GetTimer();
-    ASSERT_NE(timer, nullptr);
-    timer->SetClock(FrameClock, FrameClockFrequency);
-    ASSERT_EQ(timer->Init(), kStatusOk);
+    // Frames until n frame steps of the game's time have gone by: a frame that other script work
+    // or a sound's start gives no time is one more.
     const auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            g_frameClock += kFrameClockStep;
+        double passed = 0.0;
+        for (int i = 0; i < 10 * n && passed < n - 1e-6; ++i) {
             ASSERT_TRUE(game.Step());
+            passed += world->GetWorldData()->frameTime;
         }
+        ASSERT_NEAR(passed, n, 1e-6);
     };
     // Extra reads left from the level's load see no time pass: until they are spent.
     for (int i = 0; i < 10 && world->GetWorldData()->frameTime != 1.0; ++i)
@@ -2017,13 +1997,13 @@ TEST_F(GameFolder, TimedChangesPlayOnTheHallAtTheFrameStep)
 
     // A throw along x of the curtain, which loops every third of its width and snaps to a
     // tenth of it: a drag of 40 a frame step, released, glides on with the drag tracker's speed
-    // and decay, stays within one loop while it covers several, and ends on the grid.
+    // and decay, stays within one loop while it covers several, and ends on the grid. The
+    // tracker times its moves by the harness's frame clock.
     CDragInertia* drag = world->GetObjectsManager()->GetDragInertia();
     ASSERT_NE(drag, nullptr);
-    drag->SetClock(FrameClock, FrameClockFrequency);
     drag->BeginDrag(500.0f, 200.0f);
     for (float x : {540.0f, 580.0f}) {
-        g_frameClock += kFrameClockStep;
+        ASSERT_TRUE(game.Step());
         drag->AddMove(x, 200.0f);
     }
     drag->Release(580.0f, 200.0f);
@@ -2179,10 +2159,14 @@ TEST_F(GameFolder, TheStudysNotebookAndDrawerNoteAreReadAndClosed)
         sounds && sounds->GetClickSound(kClickNull) >= 0 ? sounds->GetSound(uint32_t(sounds->GetClickSound(kClickNull)))
                                                          : nullptr;
     const auto nullClickPlays = [&] { return nullClick && nullClick->pAudio && nullClick->pAudio->IsPlaying(); };
-    ASSERT_TRUE(stepUntil([&] { return !nullClickPlays(); }));
-    // Looped for the look: the short click may be over before a frame of a loaded machine ends.
-    if (nullClick && nullClick->pAudio)
+    // The sound plays in real time, off the game's clock: one left from an earlier click is
+    // stopped, not waited for, and the next is looped for the look, as the short click may be
+    // over before a frame of a loaded machine ends.
+    if (nullClick && nullClick->pAudio) {
+        nullClick->pAudio->Stop();
         nullClick->pAudio->SetLooping(true);
+    }
+    ASSERT_FALSE(nullClickPlays());
     game.PostClick(int32_t(std::lround(pageX)), int32_t(std::lround(pageY)));
     ASSERT_TRUE(game.Step());
     EXPECT_EQ(toolbox->GetState(), uint32_t(kToolboxShown));
@@ -2379,16 +2363,9 @@ TEST_F(GameFolder, TheHallsMomentaryPicturesShowInTheFramesTheyLast)
     HallPlay play(game);
     ASSERT_TRUE(play.Reach());
     CNimbrelWorld* world = game.World();
-    UtilsTimer* timer = world->GetTimer();
-    ASSERT_NE(timer, nullptr);
-    timer->SetClock(FrameClock, FrameClockFrequency);
-    ASSERT_EQ(timer->Init(), kStatusOk);
     const WorldData* w = world->GetWorldData();
     // A frame of one frame step; a frame that the game's extra reads give no time is one more.
-    const auto frame = [&] {
-        g_frameClock += kFrameClockStep;
-        return game.Step();
-    };
+    const auto frame = [&] { return game.Step(); };
     // Frames until `seconds` of the frame clock have gone by since the last one drawn.
     const auto frames = [&](double seconds) {
         double passed = 0.0;
@@ -3337,14 +3314,14 @@ TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)
     // Skipped (the developer key) once its script waits for the board's end, again every few
     // seconds until the banner shows; then the banner's whole time is counted until the title.
     double shown = 0.0;
-    auto skip = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    auto skip = NimbrelHarness::Clock::now() + std::chrono::seconds(1);
     bool title = false;
     while (!title && std::chrono::steady_clock::now() < deadline) {
         const ElementRecord* banner = sliding->GetItemRecord(uint32_t(done));
         const bool whole = !(banner->flags & kElementHidden) && banner->alpha >= 0.99f;
-        if (shown == 0.0 && !whole && std::chrono::steady_clock::now() >= skip) {
+        if (shown == 0.0 && !whole && NimbrelHarness::Clock::now() >= skip) {
             game.PostKey(VK_F1 + 3);
-            skip = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            skip = NimbrelHarness::Clock::now() + std::chrono::seconds(3);
         }
         ASSERT_TRUE(game.Step());
         if (whole && game.World()->GetObjectsManager()->GetCurrentObject() == sliding)

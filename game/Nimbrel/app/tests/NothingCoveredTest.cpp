@@ -318,7 +318,7 @@ protected:
     // puzzle's goal shown) and no text has come for two seconds.
     bool PastTheOpening(const char* name)
     {
-        using Clock = std::chrono::steady_clock;
+        using Clock = NimbrelHarness::Clock;
         auto quiet = Clock::now(), pressed = Clock::time_point{};
         return StepUntil([&] {
             const auto now = Clock::now();
@@ -666,7 +666,7 @@ protected:
     // taken while the screen changed is lost).
     bool Until(const std::function<bool()>& done, const std::function<bool()>& act = nullptr)
     {
-        using Clock = std::chrono::steady_clock;
+        using Clock = NimbrelHarness::Clock;
         auto acted = Clock::time_point{};
         CPopupManager* popups = game->World()->GetPopupManager();
         return StepUntil([&] {

@@ -161,11 +161,11 @@ TEST_F(SampleLayout, TheHintButtonLeavesTheHallsDoorClearAtEveryShape)
     CObjectsBase* hall = Objects()->GetCurrentObject();
     CPopupManager* popups = game->World()->GetPopupManager();
     const char* const items[] = {"key", "candle", "book", "apple", "quill", "coin", "coin2", "coin3"};
-    auto clicked = std::chrono::steady_clock::time_point{};
+    auto clicked = NimbrelHarness::Clock::time_point{};
     ASSERT_TRUE(StepUntil([&] {
         if (Element(hall, "door")->flags & kElementClickable)
             return true;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = NimbrelHarness::Clock::now();
         if (now - clicked < std::chrono::milliseconds(500))
             return false;
         clicked = now;

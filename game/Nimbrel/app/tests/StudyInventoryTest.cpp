@@ -338,16 +338,16 @@ TEST_F(StudyInventory, TheNarratorsLineGoesWithTheLevelLeftForTheTitle)
     // Clicked again while nothing happens, as a player would; what shows is looked at each frame
     // from the level change on.
     bool leaving = false, lineWhileLeaving = false;
-    auto clicked = std::chrono::steady_clock::time_point{};
+    auto clicked = NimbrelHarness::Clock::time_point{};
     ASSERT_TRUE(StepUntil([&] {
         const int32_t state = game.State();
         if (state != kGameStatePlaying && state != kGameStateLevelChange)
             leaving = true;
         if (leaving)
             lineWhileLeaving |= popups->IsNarratorShowing();
-        if (!leaving && std::chrono::steady_clock::now() - clicked > std::chrono::milliseconds(1500)) {
+        if (!leaving && NimbrelHarness::Clock::now() - clicked > std::chrono::milliseconds(1500)) {
             game.PostClick(menu.x, menu.y);
-            clicked = std::chrono::steady_clock::now();
+            clicked = NimbrelHarness::Clock::now();
         }
         return leaving && atTitle();
     }));

@@ -110,8 +110,8 @@ protected:
             if (done())
                 return true;
             Click(at);
-            const auto again = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-            while (!done() && std::chrono::steady_clock::now() < again)
+            const auto again = NimbrelHarness::Clock::now() + std::chrono::milliseconds(1500);
+            while (!done() && NimbrelHarness::Clock::now() < again)
                 if (!game->Step())
                     return false;
             return done();
@@ -210,7 +210,7 @@ protected:
     bool Find(CObjectsBase* hall, std::initializer_list<const char*> items)
     {
         CPopupManager* popups = game->World()->GetPopupManager();
-        auto clicked = std::chrono::steady_clock::time_point{};
+        auto clicked = NimbrelHarness::Clock::time_point{};
         return StepUntil([&] {
             bool all = true;
             for (const char* item : items)
@@ -219,12 +219,12 @@ protected:
                 return true;
             if (popups->IsPopupOpen() || popups->IsObjectPopupOpen()) {
                 game->PostKey(VK_ESCAPE);
-            } else if (std::chrono::steady_clock::now() - clicked >= std::chrono::milliseconds(700)) {
+            } else if (NimbrelHarness::Clock::now() - clicked >= std::chrono::milliseconds(700)) {
                 for (const char* item : items)
                     if (!(Element(hall, item)->flags & kElementFound)) {
                         const Point at = Centre(hall, item);
                         Click(at);
-                        clicked = std::chrono::steady_clock::now();
+                        clicked = NimbrelHarness::Clock::now();
                         break;
                     }
             }
@@ -402,7 +402,7 @@ protected:
         // then), and again every few seconds while it stays.
         sliding = false;
         const CObjectsBase* skipped = nullptr;
-        auto since = std::chrono::steady_clock::now();
+        auto since = NimbrelHarness::Clock::now();
         return StepUntil([&] {
             ReadTheBannersGold();
             CObjectsBase* level = Settled();
@@ -414,7 +414,7 @@ protected:
             const std::string goal = GoalShown(level);
             if (!goal.empty())
                 goals[level->GetName()] = goal;
-            const auto now = std::chrono::steady_clock::now();
+            const auto now = NimbrelHarness::Clock::now();
             if (popups->IsPopupOpen() || popups->IsObjectPopupOpen()) {
                 game->PostKey(VK_ESCAPE);
             } else if (level != skipped) {
