@@ -790,7 +790,7 @@ TEST_F(WholeGame, TheClockRoomSaysWhereTheStairsAreInFrench)
     EXPECT_EQ(GoalShown(room, "goal_stairs"), "");
     ASSERT_TRUE(HangTheWeight(room));
     ASSERT_NO_FATAL_FAILURE(ExpectTheStairsSaid(room, "textures/clock_room/goal_stairs.fr.png",
-                                                "Le poids est accroché : l'escalier"));
+                                                "Le poids est accroché : pour descendre"));
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
