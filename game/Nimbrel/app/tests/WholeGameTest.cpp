@@ -298,27 +298,42 @@ protected:
     }
     // A puzzle's banner (its "solved", the last level's "done") as the frames drew it after the
     // move that solved its level: its picture, whether it was drawn whole and every time where
-    // its element stands, and whether its gold read back gold in a frame that drew it whole.
+    // its element stands, whether its gold read back gold in a frame that drew it whole, and the
+    // most frames in a row that drew it whole. Before that move, neither it nor the mixture's
+    // sign ("not_yet") may be drawn at all: `early` names those a frame drew then.
     struct Banner {
         std::string picture;
         bool whole = false;
         bool misplaced = false;
         bool gold = false;
+        std::string early;
+        uint32_t frames = 0;
+        uint32_t run = 0;
+        bool wholeThisFrame = false;
     };
     // Every element draw is watched: a banner that shows for a moment only cannot come and go
     // between two looks, since each frame is seen.
     static void WatchBanners(CObjectsBase& object, const ElementRecord& e, void* user)
     {
         auto* self = static_cast<WholeGame*>(user);
-        if (e.drawAlpha == 0 || !e.pName || !object.GetName() || self->solving != object.GetName() ||
-            (std::strcmp(e.pName, "solved") != 0 && std::strcmp(e.pName, "done") != 0))
+        if (e.drawAlpha == 0 || !e.pName || !object.GetName() ||
+            (std::strcmp(e.pName, "solved") != 0 && std::strcmp(e.pName, "done") != 0 &&
+             std::strcmp(e.pName, "not_yet") != 0))
             return;
         Banner& banner = self->banners[object.GetName()];
+        if (self->solving != object.GetName()) {
+            if (banner.early.find(e.pName) == std::string::npos)
+                banner.early += std::string(e.pName) + " ";
+            return;
+        }
+        if (std::strcmp(e.pName, "not_yet") == 0)
+            return;
         if (C3DTexture* texture = object.GetRenderModel()->GetTexture(e.index, 0))
             banner.picture = texture->GetName() ? UtilsString_ToUtf8(texture->GetName()) : "(none)";
         if (e.drawAlpha < 255)
             return;
         banner.whole = true;
+        banner.wholeThisFrame = true;
         self->wholeBanner = {&object, &e};
         // The quad drawn, in the window's pixels, against where the fit puts the element's place
         // of the reference screen.
@@ -366,8 +381,21 @@ protected:
         banner.gold = game->ReadPixel(p.x, p.y, &rgb) && (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 170 &&
                       (rgb & 0xFF) < 120;
     }
+    // A banner stays a second and a half at least, which even a loaded machine draws in more
+    // frames than these: one drawn for fewer came and went.
+    static constexpr uint32_t kBannerFrames = 5;
+    // After each frame: a banner it drew whole has stayed one frame more in a row.
+    void CountTheBannersFrames()
+    {
+        for (auto& [level, banner] : banners) {
+            banner.run = banner.wholeThisFrame ? banner.run + 1 : 0;
+            banner.frames = std::max(banner.frames, banner.run);
+            banner.wholeThisFrame = false;
+        }
+    }
     // Each of chapter 2's puzzles showed its banner whole once it was solved, in its picture of
-    // the language (".fr" or none), where its element stands, its gold on the screen.
+    // the language (".fr" or none), where its element stands, its gold on the screen, for more
+    // than a moment; and not before.
     void ExpectEveryBanner(const std::string& language)
     {
         const std::pair<const char*, const char*> pictures[] = {
@@ -382,6 +410,8 @@ protected:
             EXPECT_EQ(banner.picture, std::string("textures/") + picture + language + ".png");
             EXPECT_FALSE(banner.misplaced);
             EXPECT_TRUE(banner.gold);
+            EXPECT_EQ(banner.early, "") << "drawn before the level was solved";
+            EXPECT_GE(banner.frames, kBannerFrames) << "shown for a moment only";
         }
     }
 
@@ -405,6 +435,7 @@ protected:
         auto since = NimbrelHarness::Clock::now();
         return StepUntil([&] {
             ReadTheBannersGold();
+            CountTheBannersFrames();
             CObjectsBase* level = Settled();
             if (!level)
                 return false;
@@ -790,7 +821,7 @@ TEST_F(WholeGame, TheClockRoomSaysWhereTheStairsAreInFrench)
     EXPECT_EQ(GoalShown(room, "goal_stairs"), "");
     ASSERT_TRUE(HangTheWeight(room));
     ASSERT_NO_FATAL_FAILURE(ExpectTheStairsSaid(room, "textures/clock_room/goal_stairs.fr.png",
-                                                "Le poids est accroché : l'escalier"));
+                                                "Le poids est accroché : pour descendre"));
     EXPECT_EQ(outside, "");
     EXPECT_EQ(game->Stop(), 0);
     game.reset();
