@@ -1654,11 +1654,12 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     EXPECT_GT(second, first);
     // A click completes the page and leaves it open.
     ASSERT_TRUE(hall.Click(hall.Window(512.0f, 120.0f)));
-    // Still for a while: a slow frame must not pass for the end of the page.
+    // Still for a while: a slow frame must not pass for the end of the page (the reveal shows
+    // a letter a frame, and a loaded machine's frame may last most of a second).
     int last = -1;
     ASSERT_TRUE(WaitUntil([&] {
         last = letters();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return letters() == last;
     }));
     EXPECT_GT(last, second);
@@ -2922,18 +2923,16 @@ public:
             SCOPED_TRACE(pieces);
             const std::string before = pieces;
             std::swap(pieces[c], pieces[pieces.find('_')]);
-            // A click eaten by the window is clicked again, while the board still shows it as
-            // before: a piece still sliding on a busy machine is not clicked on.
-            auto clicked = std::chrono::steady_clock::time_point{};
+            // A click eaten by the window is clicked again, until the board has taken one, while
+            // the board still shows it as before: a piece still sliding on a busy machine is not
+            // clicked on.
             ASSERT_TRUE(WaitUntil(
                 [&] {
                     const std::string now = Pieces();
                     if (now == pieces || (last && (now == "012345678" || PuzzleShows())))
                         return true;
-                    if (now == before && std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(2)) {
-                        level.Click(Cell(c));
-                        clicked = std::chrono::steady_clock::now();
-                    }
+                    if (now == before && level.Click(Cell(c)))
+                        level.Follows([&] { return Pieces() != before || PuzzleShows(); });
                     return false;
                 },
                 10))
@@ -3102,21 +3101,11 @@ public:
             size_t a = 0, b = 0;
             ASSERT_TRUE(GreedyMove(cells, &a, &b)) << cells;
             SCOPED_TRACE(cells);
-            // A click eaten by the window is clicked again: the first until its piece shows in the
-            // selection's grey, the second until the board is no longer what it was.
+            // A click eaten by the window is clicked again until the board has taken one: the
+            // first until its piece shows in the selection's grey, the second until the board is
+            // no longer what it was.
             const auto clickUntil = [&](size_t c, const std::function<bool()>& done) {
-                auto clicked = std::chrono::steady_clock::time_point{};
-                return WaitUntil(
-                    [&] {
-                        if (done())
-                            return true;
-                        if (std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(2)) {
-                            level.Click(Cell(c));
-                            clicked = std::chrono::steady_clock::now();
-                        }
-                        return false;
-                    },
-                    10);
+                return WaitUntil([&] { return done() || (level.Click(Cell(c)) && level.Follows(done)); }, 10);
             };
             ASSERT_TRUE(clickUntil(a, [&] { return Cells()[a] == '?'; })) << Cells();
             // The last switch may end the level at once.
