@@ -1380,8 +1380,13 @@ bool PlayTheTitle(const HallWindow& window, bool returning)
     if (!ClickUntil(window, window.TitleCentre("text_play"), [&] { return !window.TitleShows(); }) ||
         !WaitUntil([&] { return window.MenuFrameShows(); }))
         return false;
+    // The row begins the load of the game played, and the menu is gone from then on. The load
+    // is long on a busy machine, and a click made again meanwhile would reach what the level
+    // opens with: the row is clicked again only when the menu still shows long after the click.
     if (returning)
-        return ClickUntil(window, window.ProfileRow(0), [&] { return !window.MenuFrameShows(); });
+        return WaitUntil(
+            [&] { return window.Click(window.ProfileRow(0)) && LookFor([&] { return !window.MenuFrameShows(); }, 10); },
+            30);
     return std::system(("xdotool windowfocus --sync " + window.id + " type --delay 120 Player").c_str()) == 0 &&
            window.Key("Return");
 }
@@ -1484,6 +1489,22 @@ protected:
     bool ClickUntil(WindowPoint p, const std::function<bool()>& done)
     {
         return WaitUntil([&] { return hall.Click(p) && LookFor(done, 2); }, 20);
+    }
+    // Clicks a way out of the room until the room has gone (`gone`, which holds from the next
+    // room's load on: its loading picture, then the room). The load begins with the click and is
+    // long on a busy machine, and a click made again meanwhile would reach what the next room
+    // opens with: the click is made again only when the room still shows long after it.
+    bool ClickToLeave(WindowPoint p, const std::function<bool()>& gone)
+    {
+        return WaitUntil([&] { return hall.Click(p) && LookFor(gone, 10); }, 30);
+    }
+    // The hall's door, once the congratulations have gone, to the study's text about its
+    // portraits.
+    void ToTheStudy()
+    {
+        const WindowPoint floor = hall.Window(940.0f, 700.0f), parchment = hall.Window(240.0f, 200.0f);
+        ASSERT_TRUE(ClickToLeave(hall.Centre("door"), [&] { return !hall.ShowsThePicture(floor); })) << Stderr();
+        ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(parchment), 0xEADFC4, 12); }, 60)) << Stderr();
     }
     // Clicks the item until it has faded from the hall.
     void Find(const char* item)
@@ -1624,18 +1645,21 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     const auto isLetter = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
     const auto letters = [&] { return hall.CountPixels(262.0f, 200.0f, 762.0f, 400.0f, isLetter); };
     const auto onParchment = [&] { return Near(hall.Colour(parchment), 0xEADFC4, 12); };
-    ASSERT_TRUE(ClickUntil(hall.Centre("door"), onParchment)) << Stderr();
+    ToTheStudy();
+    if (HasFatalFailure())
+        return;
     const int first = letters();
     ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(face), 0xE8C8A0, 16); })) << std::hex << hall.Colour(face);
     const int second = letters();
     EXPECT_GT(second, first);
     // A click completes the page and leaves it open.
     ASSERT_TRUE(hall.Click(hall.Window(512.0f, 120.0f)));
-    // Still for a while: a slow frame must not pass for the end of the page.
+    // Still for a while: a slow frame must not pass for the end of the page (the reveal shows
+    // a letter a frame, and a loaded machine's frame may last most of a second).
     int last = -1;
     ASSERT_TRUE(WaitUntil([&] {
         last = letters();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         return letters() == last;
     }));
     EXPECT_GT(last, second);
@@ -1680,7 +1704,11 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     const WindowPoint page = hall.Window(300.0f, 170.0f), frame = hall.Window(280.0f, 560.0f);
     const auto notebook = [&] { return Near(hall.Colour(page), 0xF3EAD2, 12); };
     const auto note = [&] { return Near(hall.Colour(frame), 0x1C2440, 24); };
-    ASSERT_TRUE(ClickUntil(hall.Window(200.0f, 420.0f), notebook)) << std::hex << hall.Colour(page);
+    // The lamp is clicked until the room is lit, which stays: the notebook comes after it.
+    const WindowPoint window = hall.Window(150.0f, 700.0f);
+    ASSERT_TRUE(ClickUntil(hall.Window(200.0f, 420.0f), [&] { return Near(hall.Colour(window), 0x5A3E2B); }))
+        << std::hex << hall.Colour(window);
+    ASSERT_TRUE(WaitUntil(notebook)) << std::hex << hall.Colour(page);
     EXPECT_FALSE(note());
     // Both pages are written under their headings, in blue ink on the ruled lines.
     const auto ink = [](uint32_t c) { return (c & 0xFF) > (c >> 16 & 0xFF) + 40 && (c >> 16 & 0xFF) < 0x90; };
@@ -1922,11 +1950,6 @@ int64_t FirstInBand(const std::vector<float>& stereo, size_t from, double low, d
     return -1;
 }
 
-bool IsRed(uint32_t rgb)
-{
-    return int(rgb >> 16 & 0xFF) > 160 && int(rgb >> 8 & 0xFF) < 70;
-}
-
 }  // namespace
 
 // The hall opens with its welcome text in three parts: clicks beside the buttons and Space step
@@ -2078,10 +2101,10 @@ TEST_F(Program, WithoutSplashPicturesTheLoadingScreenComesFirst)
 }
 
 // The hall played while OpenAL writes what it plays to a file: a found item sounds the default
-// click (it has no sound of its own), a click beside everything the null click; three fast clicks
-// beside everything cover the screen in the abuse colour, a click on an item meanwhile does not
-// find it, and the cover goes after its hold and fade.
-TEST_F(HallProgram, ClicksAreHeardAndRandomClickingIsPenalised)
+// click (it has no sound of its own), a click beside everything the null click. (Random clicking
+// and the red cover that it brings for two seconds are looked at in process, where no look can
+// fall before and after the cover: `GameFolder.RandomClickingCoversTheHallForThePenaltysSeconds`.)
+TEST_F(HallProgram, ClicksAreHeard)
 {
     // No music under the clicks: the player turned it down.
     const std::string out = PlayToWaveFile(true);
@@ -2089,31 +2112,13 @@ TEST_F(HallProgram, ClicksAreHeardAndRandomClickingIsPenalised)
     if (HasFatalFailure())
         return;
     Find("book");
-    const WindowPoint beside = hall.Window(300.0f, 700.0f), probe = hall.Window(100.0f, 700.0f);
-    ASSERT_TRUE(hall.Click(beside));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-
-    // Random clicking: the cover comes, read back from the root window.
-    ASSERT_EQ(std::system(("xdotool mousemove --window " + hall.id + " " + std::to_string(beside.x) + " " +
-                           std::to_string(beside.y) + " click --repeat 3 --delay 200 1")
-                              .c_str()),
-              0);
-    int left = 0, top = 0, width = 0, height = 0;
-    WindowArea(hall.id, &left, &top, &width, &height);
-    const auto probeColour = [&] {
-        const RootPicture screen = ReadRootWindow(root + "/root.xwd");
-        return screen.pixels.empty() ? 0u : screen.At(left + probe.x, top + probe.y);
-    };
-    ASSERT_TRUE(WaitUntil([&] { return IsRed(probeColour()); })) << std::hex << probeColour();
-    ASSERT_TRUE(hall.Click(hall.Centre("coin")));
-    // Seen still covered after the click: the click came while the cover was up (a busy
-    // machine's look may come only after the cover has gone, and then tells nothing).
-    const bool covered = IsRed(probeColour());
-    EXPECT_TRUE(WaitUntil([&] { return !IsRed(probeColour()); }, 20)) << std::hex << probeColour();
-    // The coin was not found under the cover.
-    if (covered) {
-        EXPECT_TRUE(hall.Shown("coin"));
-    }
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(hall.Click(hall.Window(300.0f, 700.0f)));
+    // The next find, which stays, comes after the click beside: the game took that click too.
+    Find("coin");
+    if (HasFatalFailure())
+        return;
     Quit();
 
     // The default click's sweep (1400 to 700 Hz), then the null click's low tap (160 to 120 Hz).
@@ -2394,12 +2399,25 @@ public:
         id = windowId;
         return WindowFit(id, fit);
     }
-    // The elements of the sample's object `number`.
+    // The elements of the sample's object `number`, a level that has taken no click yet.
     bool Read(uint32_t number)
     {
         rects = SceneRects(kBin + "/../sample_staging/" NIMBREL_APP_NAME "_object_" + std::to_string(number) + ".raw");
+        taken = false;
         return !rects.empty();
     }
+    // Whether what a click (or a key) leads to follows it. Until the level has taken one, a
+    // short look: its opening may not take it, and it is made again. From then on the level
+    // takes each one, and one made again would be a move too many: the look waits as long as a
+    // loaded machine's frames may take.
+    bool Follows(const std::function<bool()>& done)
+    {
+        const bool seen = taken ? WaitUntil(done, 10) : LookFor(done, 2);
+        taken = taken || seen;
+        return seen;
+    }
+    // Whether the level has taken a click (or a key).
+    bool Taken() const { return taken; }
     WindowPoint Window(float x, float y) const
     {
         return {int(std::lround(fit[0] + x * fit[2])), int(std::lround(fit[1] + y * fit[3]))};
@@ -2425,6 +2443,7 @@ public:
 
 private:
     float fit[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    bool taken = false;
 };
 
 // The three flat colours of the circles' kinds: red (left), green (middle), blue (right).
@@ -2723,7 +2742,7 @@ public:
                 [&] {
                     if (Discs() == before && !level.Click(at))
                         return false;
-                    return LookFor([&] { return Discs() == kAfter[c] || (last && SwitchShows()); }, 2);
+                    return level.Follows([&] { return Discs() == kAfter[c] || (last && SwitchShows()); });
                 },
                 30))
                 << Discs() << " not " << kAfter[c];
@@ -2904,18 +2923,16 @@ public:
             SCOPED_TRACE(pieces);
             const std::string before = pieces;
             std::swap(pieces[c], pieces[pieces.find('_')]);
-            // A click eaten by the window is clicked again, while the board still shows it as
-            // before: a piece still sliding on a busy machine is not clicked on.
-            auto clicked = std::chrono::steady_clock::time_point{};
+            // A click eaten by the window is clicked again, until the board has taken one, while
+            // the board still shows it as before: a piece still sliding on a busy machine is not
+            // clicked on.
             ASSERT_TRUE(WaitUntil(
                 [&] {
                     const std::string now = Pieces();
                     if (now == pieces || (last && (now == "012345678" || PuzzleShows())))
                         return true;
-                    if (now == before && std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(2)) {
-                        level.Click(Cell(c));
-                        clicked = std::chrono::steady_clock::now();
-                    }
+                    if (now == before && level.Click(Cell(c)))
+                        level.Follows([&] { return Pieces() != before || PuzzleShows(); });
                     return false;
                 },
                 10))
@@ -3084,21 +3101,11 @@ public:
             size_t a = 0, b = 0;
             ASSERT_TRUE(GreedyMove(cells, &a, &b)) << cells;
             SCOPED_TRACE(cells);
-            // A click eaten by the window is clicked again: the first until its piece shows in the
-            // selection's grey, the second until the board is no longer what it was.
+            // A click eaten by the window is clicked again until the board has taken one: the
+            // first until its piece shows in the selection's grey, the second until the board is
+            // no longer what it was.
             const auto clickUntil = [&](size_t c, const std::function<bool()>& done) {
-                auto clicked = std::chrono::steady_clock::time_point{};
-                return WaitUntil(
-                    [&] {
-                        if (done())
-                            return true;
-                        if (std::chrono::steady_clock::now() - clicked >= std::chrono::seconds(2)) {
-                            level.Click(Cell(c));
-                            clicked = std::chrono::steady_clock::now();
-                        }
-                        return false;
-                    },
-                    10);
+                return WaitUntil([&] { return done() || (level.Click(Cell(c)) && level.Follows(done)); }, 10);
             };
             ASSERT_TRUE(clickUntil(a, [&] { return Cells()[a] == '?'; })) << Cells();
             // The last switch may end the level at once.
@@ -3224,7 +3231,7 @@ public:
         ASSERT_TRUE(WaitUntil(
             [&] {
                 return std::system(type.c_str()) == 0 &&
-                       LookFor([&] { return Ball() == after || (last && BlackJackShows()); }, 2);
+                       level.Follows([&] { return Ball() == after || (last && BlackJackShows()); });
             },
             20))
             << Ball();
@@ -3294,7 +3301,7 @@ TEST_F(LabyrinthProgram, TheArrowButtonsMoveTheBall)
         SCOPED_TRACE(press.first);
         const WindowPoint at = level.Centre(press.first);
         const std::string& after = press.second;
-        ASSERT_TRUE(WaitUntil([&] { return level.Click(at) && LookFor([&] { return labyrinth.Ball() == after; }, 2); },
+        ASSERT_TRUE(WaitUntil([&] { return level.Click(at) && level.Follows([&] { return labyrinth.Ball() == after; }); },
                               20))
             << labyrinth.Ball();
     }
@@ -3431,15 +3438,24 @@ public:
             float x, y;
             CellCentre(cell.column, cell.row, &x, &y);
             // One click a quarter turn, the next only once the pipe shows where the last one
-            // left it; a click the level did not take is made again, and one taken late only
-            // turns the pipe once more round to its place.
+            // left it; before the level has taken a click, one it did not take is made again,
+            // and one taken late only turns the pipe once more round to its place. The last
+            // pipe's last click ends the level, and nothing is clicked after it: the way shows
+            // only until the wheels come, which end the wait too.
+            const bool last = c + 1 == std::size(kTubingWay);
+            bool ending = false;
             ASSERT_TRUE(WaitUntil(
                 [&] {
+                    if (WheelsShow())
+                        return true;
                     const uint8_t now = WaySides()[c];
                     if (now == cell.sides)
                         return true;
-                    if (TwoSides(now) && level.Click(level.Window(x, y)))
-                        LookFor([&] { return WaySides()[c] != now; }, 2);
+                    if (ending || !TwoSides(now))
+                        return false;
+                    ending = last && level.Taken() && TubingBoard::TurnSides(now, 1) == cell.sides;
+                    if (level.Click(level.Window(x, y)))
+                        level.Follows([&] { return WaySides()[c] != now || WheelsShow(); });
                     return false;
                 },
                 30))
@@ -3819,13 +3835,18 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     ASSERT_TRUE(ClickUntil(hall.Centre("well_done"), [&] { return hall.Gone("well_done"); }));
     const WindowPoint parchment = hall.Window(240.0f, 200.0f);
     const auto onParchment = [&] { return Near(hall.Colour(parchment), 0xEADFC4, 12); };
-    ASSERT_TRUE(ClickUntil(hall.Centre("door"), onParchment)) << Stderr();
+    ToTheStudy();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(hall.Key("Escape"));
     ASSERT_TRUE(WaitUntil([&] { return !onParchment(); }));
     const WindowPoint page = hall.Window(300.0f, 170.0f), frame = hall.Window(280.0f, 560.0f);
     const auto notebook = [&] { return Near(hall.Colour(page), 0xF3EAD2, 12); };
     const auto note = [&] { return Near(hall.Colour(frame), 0x1C2440, 24); };
-    ASSERT_TRUE(ClickUntil(hall.Window(200.0f, 420.0f), notebook)) << std::hex << hall.Colour(page);
+    const WindowPoint window = hall.Window(150.0f, 700.0f);
+    ASSERT_TRUE(ClickUntil(hall.Window(200.0f, 420.0f), [&] { return Near(hall.Colour(window), 0x5A3E2B); }))
+        << std::hex << hall.Colour(window);
+    ASSERT_TRUE(WaitUntil(notebook)) << std::hex << hall.Colour(page);
     ASSERT_TRUE(hall.Key("Escape"));
     ASSERT_TRUE(WaitUntil(note)) << std::hex << hall.Colour(frame);
     ASSERT_TRUE(hall.Key("Escape"));
@@ -3903,7 +3924,10 @@ TEST_F(HallProgram, TheStudysBarTakesTheKeyToTheDrawerAndTheCoinsToTheMoneyBox)
     // hook shows on its wall.
     const WindowPoint door = hall.Window(935.0f, 360.0f), hook = hall.Window(660.0f, 280.0f);
     ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(door), 0x3A2A1C, 6); })) << std::hex << hall.Colour(door);
-    ASSERT_TRUE(ClickUntil(door, [&] { return Near(hall.Colour(hook), 0x202020, 4); })) << std::hex << hall.Colour(hook);
+    // The door's foot, beyond the mark the click leaves.
+    const WindowPoint foot = hall.Window(935.0f, 440.0f);
+    ASSERT_TRUE(ClickToLeave(door, [&] { return !Near(hall.Colour(foot), 0x3A2A1C, 6); })) << std::hex << hall.Colour(foot);
+    ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(hook), 0x202020, 4); }, 60)) << std::hex << hall.Colour(hook);
     Quit();
     // The bar's script waited on the key's drop and went on: no command waits on a drop.
     const std::string dump =
@@ -3973,7 +3997,9 @@ TEST_F(HallProgram, TheHintButtonInTheStudyShowsItsBoundPopup)
     const WindowPoint parchment = hall.Window(240.0f, 200.0f);
     const auto onParchment = [&] { return Near(hall.Colour(parchment), 0xEADFC4, 12); };
     // The study opens with its portraits' text; Escape closes it.
-    ASSERT_TRUE(ClickUntil(hall.Centre("door"), onParchment)) << Stderr();
+    ToTheStudy();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(hall.Key("Escape"));
     ASSERT_TRUE(WaitUntil([&] { return !onParchment(); }));
     // The hint's lamp (hint.scene), at the same place as in the hall.

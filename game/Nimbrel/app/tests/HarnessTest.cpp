@@ -35,6 +35,7 @@
 #include "NimbrelInterfaces/CObjectsInterfaceTuto.h"
 #include "NimbrelLevels/CObjectsLevelEmpty.h"
 #include "NimbrelLevels/CObjectsLevelExploration.h"
+#include "NimbrelManagers/CAbuse.h"
 #include "NimbrelManagers/CDragInertia.h"
 #include "NimbrelManagers/CEasedAnimators.h"
 #include "NimbrelManagers/CFadeManager.h"
@@ -3332,6 +3333,103 @@ TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)
     ASSERT_TRUE(title);
     // Frame-step units: thirty a second.
     EXPECT_GE(shown, 2.0 * 30.0);
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
+// Random clicking in the hall: more than two clicks on nothing within two seconds cover the hall
+// in the penalty's red and sound the penalty's click; a click on an item under the cover finds
+// nothing and holds the cover its whole seconds again; then the cover fades, the hall shows as
+// before and the item takes its click. Looked at in every frame, on the harness's frame clock: a look
+// from outside takes seconds on a loaded machine and can fall before and after the cover.
+TEST_F(GameFolder, RandomClickingCoversTheHallForThePenaltysSeconds)
+{
+    NimbrelHarness game;
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    HallPlay play(game);
+    ASSERT_TRUE(play.Reach());
+    CNimbrelWorld* world = game.World();
+    CAbuse* abuse = world->GetAbuse();
+    ASSERT_NE(abuse, nullptr);
+    const WorldData* w = world->GetWorldData();
+    const auto frame = [&] { return game.Step(); };
+    // Extra reads left from the level's load see no time pass: until they are spent.
+    for (int i = 0; i < 10 && w->frameTime != 1.0; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_NEAR(w->frameTime, 1.0, 1e-6);
+    const GameScreenScale& view = game.Game()->screen;
+    const auto window = [&](float x, float y) {
+        return std::pair<int32_t, int32_t>{int32_t(std::lround(view.viewX + x * view.viewScaleX)),
+                                           int32_t(std::lround(view.viewY + y * view.viewScaleY))};
+    };
+    // A click, the pointer then put in the window's corner within the same frame, so that the
+    // game's cursor, drawn at the pointer, covers nothing the test reads.
+    const auto click = [&](std::pair<int32_t, int32_t> at) {
+        game.PostClick(at.first, at.second);
+        game.Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(1, 1));
+    };
+    const auto red = [](uint32_t c) { return (c >> 16 & 0xFF) > 160 && (c >> 8 & 0xFF) < 70; };
+    const auto beside = window(300.0f, 700.0f), probe = window(100.0f, 700.0f);
+    const uint32_t ground = play.Colour(probe);
+    ASSERT_FALSE(red(ground)) << std::hex << ground;
+    // Looped for the look: the short sound may be over before a frame of a loaded machine ends.
+    CSurroundManager* sounds = world->GetSurroundManager();
+    const SurroundSound* penaltySound = sounds && sounds->GetClickSound(kClickAbuse) >= 0
+                                            ? sounds->GetSound(uint32_t(sounds->GetClickSound(kClickAbuse)))
+                                            : nullptr;
+    const bool heard = world->GetAudioEngine() && penaltySound && penaltySound->pAudio;
+    if (heard)
+        penaltySound->pAudio->SetLooping(true);
+
+    // A click on nothing, then three more half a second later, a fifth of a second apart: the
+    // third click on nothing within the two seconds brings the cover.
+    click(beside);
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE(frame());
+    EXPECT_FALSE(abuse->IsShowing());
+    for (int n = 0; n < 3 && !abuse->IsShowing(); ++n) {
+        click(beside);
+        for (int i = 0; i < 6 && !abuse->IsShowing(); ++i)
+            ASSERT_TRUE(frame());
+    }
+    ASSERT_TRUE(abuse->IsShowing());
+    if (heard) {
+        EXPECT_TRUE(penaltySound->pAudio->IsPlaying());
+        penaltySound->pAudio->Stop();
+        penaltySound->pAudio->SetLooping(false);
+    }
+    for (int i = 0; i < 60 && abuse->GetState() == kAbuseFadingIn; ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_EQ(abuse->GetState(), uint32_t(kAbuseHolding));
+    EXPECT_TRUE(red(play.Colour(probe))) << std::hex << play.Colour(probe);
+
+    // The coin under the cover: not found, and the cover holds again from the click, red in
+    // every frame of its hold.
+    ElementRecord* coin = play.Element("coin");
+    click(play.Centre("coin"));
+    double held = 0.0;
+    for (int i = 0; i < 300 && abuse->GetState() == kAbuseHolding; ++i) {
+        ASSERT_TRUE(frame());
+        if (abuse->GetState() != kAbuseHolding)
+            break;
+        held += w->frameTime;
+        ASSERT_TRUE(red(play.Colour(probe))) << held << std::hex << " " << play.Colour(probe);
+    }
+    EXPECT_FALSE(coin->flags & kElementFound);
+    EXPECT_GE(held, 2.0 * 30.0 - 1.0);
+    EXPECT_LE(held, 2.0 * 30.0 + 2.0);
+    for (int i = 0; i < 60 && abuse->IsShowing(); ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_FALSE(abuse->IsShowing());
+    ASSERT_TRUE(frame());
+    EXPECT_TRUE(NearColour(play.Colour(probe), ground, 3)) << std::hex << play.Colour(probe) << " over " << ground;
+    EXPECT_FALSE(coin->flags & kElementFound);
+    EXPECT_GT(coin->alpha, 0.99f);
+
+    // Once the cover has gone, the coin takes its click.
+    click(play.Centre("coin"));
+    ASSERT_TRUE(frame());
+    EXPECT_TRUE(coin->flags & kElementFound);
     EXPECT_EQ(game.Stop(), 0);
     EXPECT_EQ(boxes, "");
 }
