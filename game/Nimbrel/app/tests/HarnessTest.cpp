@@ -3340,8 +3340,8 @@ TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)
 // Random clicking in the hall: more than two clicks on nothing within two seconds cover the hall
 // in the penalty's red and sound the penalty's click; a click on an item under the cover finds
 // nothing and holds the cover its whole seconds again; then the cover fades, the hall shows as
-// before and the item takes its click. Looked at in every frame, on the harness's frame clock: a look
-// from outside takes seconds on a loaded machine and can fall before and after the cover.
+// before and the item takes its click. Looked at in every frame, on the harness's frame clock:
+// a look from outside takes seconds on a loaded machine and can fall before and after the cover.
 TEST_F(GameFolder, RandomClickingCoversTheHallForThePenaltysSeconds)
 {
     NimbrelHarness game;
