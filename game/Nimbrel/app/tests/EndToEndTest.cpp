@@ -1962,20 +1962,34 @@ TEST_F(Program, TheHallsWelcomeTextIsSteppedThroughAndGoesOnInTheNextRun)
     if (!HaveXdotool() || std::system("command -v xwd >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs an X display, xdotool and xwd (run under xvfb-run)";
     LinkData();
-    const std::string shot = root + "/screen.xwd";
-    const auto screen = [&] { return ReadRootWindow(shot); };
-    // The screen once it shows what is wanted, and, when `still`, once the page has stopped
-    // changing (the popup's transitions fade the last frame out); empty after fifteen seconds.
+    // The window of the run under way, read in this process: a look of a few milliseconds, where
+    // a capture of the whole screen by a program of its own takes seconds on a loaded machine
+    // and can miss the narrator's line.
+    std::string windowId;
+    const auto screen = [&] { return ReadWindowPicture(windowId); };
+    // The screen once it shows what is wanted, and, when `still`, once the page has stayed the
+    // same for longer than a loaded machine's frame (the popup's transitions fade the last frame
+    // out); empty when that does not come.
     const auto settled = [&](const std::function<bool(const RootPicture&)>& wanted, bool still = true) {
+        RootPicture found;
         uint64_t last = 0;
-        for (int i = 0; i < 100; ++i) {
-            RootPicture now = screen();
-            if (!now.pixels.empty() && wanted(now) && (!still || PageDigest(now) == last))
-                return now;
-            last = now.pixels.empty() ? 0 : PageDigest(now);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-        return RootPicture{};
+        auto since = std::chrono::steady_clock::now();
+        WaitUntil(
+            [&] {
+                RootPicture now = screen();
+                const auto at = std::chrono::steady_clock::now();
+                const uint64_t digest = now.pixels.empty() ? 0 : PageDigest(now);
+                if (digest != last) {
+                    last = digest;
+                    since = at;
+                }
+                if (now.pixels.empty() || !wanted(now) || (still && at - since < std::chrono::milliseconds(1500)))
+                    return false;
+                found = std::move(now);
+                return true;
+            },
+            15);
+        return found;
     };
     const auto open = [](const RootPicture& s) { return IsParchment(s.At(kParchmentX, kParchmentY)); };
     const auto closed = [](const RootPicture& s) { return !IsParchment(s.At(kParchmentX, kParchmentY)); };
@@ -2001,6 +2015,7 @@ TEST_F(Program, TheHallsWelcomeTextIsSteppedThroughAndGoesOnInTheNextRun)
         const pid_t pid = Start("nimbrel_test_nosplash", {"--frames", "100000"});
         const std::string id = MainWindow(pid);
         ASSERT_NE(id, "");
+        windowId = id;
         ASSERT_TRUE(pastTheTitle(id, false)) << Stderr();
         const RootPicture first = settled(open);
         ASSERT_FALSE(first.pixels.empty()) << "the welcome text never showed: " << Stderr();
@@ -2020,6 +2035,7 @@ TEST_F(Program, TheHallsWelcomeTextIsSteppedThroughAndGoesOnInTheNextRun)
         const pid_t pid = Start("nimbrel_test_nosplash", {"--frames", "100000"});
         const std::string id = MainWindow(pid);
         ASSERT_NE(id, "");
+        windowId = id;
         ASSERT_TRUE(pastTheTitle(id, true)) << Stderr();
         const RootPicture again = settled(open);
         ASSERT_FALSE(again.pixels.empty()) << Stderr();
@@ -2067,6 +2083,7 @@ TEST_F(Program, TheHallsWelcomeTextIsSteppedThroughAndGoesOnInTheNextRun)
         const pid_t pid = Start("nimbrel_test_nosplash", {"--frames", "100000"});
         const std::string id = MainWindow(pid);
         ASSERT_NE(id, "");
+        windowId = id;
         ASSERT_TRUE(pastTheTitle(id, false)) << Stderr();
         const RootPicture french = settled(open);
         ASSERT_FALSE(french.pixels.empty()) << Stderr();
@@ -2407,12 +2424,12 @@ public:
         return !rects.empty();
     }
     // Whether what a click (or a key) leads to follows it. Until the level has taken one, a
-    // short look: its opening may not take it, and it is made again. From then on the level
-    // takes each one, and one made again would be a move too many: the look waits as long as a
-    // loaded machine's frames may take.
+    // look of a few seconds, longer than a loaded machine's frames: its opening may not take
+    // it, and it is made again. From then on the level takes each one, and one made again would
+    // be a move too many: the look waits as long as the machine may take.
     bool Follows(const std::function<bool()>& done)
     {
-        const bool seen = taken ? WaitUntil(done, 10) : LookFor(done, 2);
+        const bool seen = taken ? WaitUntil(done, 10) : LookFor(done, 5);
         taken = taken || seen;
         return seen;
     }
@@ -3759,7 +3776,7 @@ TEST_F(HallProgram, ANewPlayersProfileIsMadeRenamedAndDeletedOnTheTitle)
     ASSERT_TRUE(ClickUntil(hall.TitleCentre("text_exit"), [&] { return hall.MenuFrameShows(); }));
     ASSERT_TRUE(ClickUntil(hall.Answer(false), [&] { return hall.TitleShows(); }));
     ASSERT_TRUE(ClickUntil(hall.TitleCentre("text_exit"), [&] { return hall.MenuFrameShows(); }));
-    hall.Click(hall.Answer(true));
+    hall.ClickAndStay(hall.Answer(true));
     EXPECT_EQ(Wait(pid), 0) << Stderr();
 }
 
@@ -3950,11 +3967,13 @@ TEST_F(HallProgram, TheTutorialGuidesANewPlayerUntilItIsSkipped)
     ASSERT_TRUE(WaitUntil([this] { return TutorialShows(); }, 10));
     const auto white = [](uint32_t c) { return (c & 0xC0C0C0u) == 0xC0C0C0u; };
     EXPECT_GT(hall.CountPixels(232.0f, 566.0f, 468.0f, 680.0f, white), 30) << "the welcome text";
-    ASSERT_TRUE(ClickUntil(hall.Window(350.0f, 640.0f), [this] { return !TutorialShows(); }));
-
-    // The arrow step, at the frame's low place, points at the key from its left.
+    // The arrow step, at the frame's low place, points at the key from its left. It follows the
+    // welcome step at once: the look after the click takes it too, since a loaded machine's
+    // looks may fall before and after the moment between the two.
     const auto cyan = [](uint32_t c) { return (c >> 16 & 0xFF) < 120 && (c >> 8 & 0xFF) > 180 && (c & 0xFF) > 200; };
-    ASSERT_TRUE(WaitUntil([&] { return hall.CountPixels(540.0f, 560.0f, 640.0f, 660.0f, cyan) > 100; }, 10));
+    const auto arrow = [&] { return hall.CountPixels(540.0f, 560.0f, 640.0f, 660.0f, cyan) > 100; };
+    ASSERT_TRUE(ClickUntil(hall.Window(350.0f, 640.0f), [&] { return !TutorialShows() || arrow(); }));
+    ASSERT_TRUE(WaitUntil(arrow, 10));
     EXPECT_TRUE(TutorialShows());
     Find("key");
     if (HasFatalFailure())
@@ -4546,7 +4565,8 @@ TEST_F(HallProgram, TheTitlesOptionsSwitchTheSettingsShowTheCreditsAndChangeTheL
     // The main page, exit, yes.
     ASSERT_TRUE(ClickUntil(hall.PopupCentre("close"), [&] { return hall.TitleShows(); }));
     ASSERT_TRUE(ClickUntil(hall.TitleCentre("text_exit"), [&] { return hall.MenuFrameShows(); }));
-    hall.Click(hall.Answer(true));
+    // The pointer stays on "yes": a move away in the frame of the click would carry it off.
+    hall.ClickAndStay(hall.Answer(true));
     ASSERT_EQ(Wait(pid), 0) << Stderr();
     const std::string saved = ReadFile(root + "/user/Nimbrel " NIMBREL_APP_NAME "/" NIMBREL_APP_NAME ".v3.options.sav");
     EXPECT_NE(saved.find("MUSICS_VOLUME = 0\n"), std::string::npos) << saved;
