@@ -3037,7 +3037,10 @@ public:
         SteadyLook<std::string> steady;
         WaitUntil(
             [&] {
-                seenAbove = seenAbove || PieceAboveTheFrame();
+                // A look that may have come after the winning switch tells nothing: the board's
+                // fade and the next level's floor are no falling pieces.
+                if (!Over() && PieceAboveTheFrame() && !Over())
+                    seenAbove = true;
                 const std::string now = Cells();
                 return (steady(now) && now.find('?') == std::string::npos) || Over();
             },
@@ -3124,7 +3127,17 @@ public:
             const auto clickUntil = [&](size_t c, const std::function<bool()>& done) {
                 return WaitUntil([&] { return done() || (level.Click(Cell(c)) && level.Follows(done)); }, 10);
             };
-            ASSERT_TRUE(clickUntil(a, [&] { return Cells()[a] == '?'; })) << Cells();
+            // A board that moves elsewhere was still falling, however long it had looked still on
+            // a loaded machine: a click then is not taken, and the board is read again once settled.
+            bool moved = false;
+            ASSERT_TRUE(clickUntil(a, [&] {
+                const std::string now = Cells();
+                for (size_t c = 0; c < now.size() && !moved; ++c)
+                    moved = c != a && now[c] != cells[c];
+                return now[a] == '?' || moved;
+            })) << Cells();
+            if (moved && Cells()[a] != '?')
+                continue;
             // The last switch may end the level at once.
             ASSERT_TRUE(clickUntil(b, [&] {
                 const std::string now = Cells();
