@@ -381,8 +381,8 @@ protected:
         banner.gold = game->ReadPixel(p.x, p.y, &rgb) && (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 170 &&
                       (rgb & 0xFF) < 120;
     }
-    // A banner stays a second and a half at least, which even a loaded machine draws in more
-    // frames than these: one drawn for fewer came and went.
+    // A banner stays a second and a half at least, some forty frames on the harness's frame
+    // clock: one drawn for fewer than these came and went.
     static constexpr uint32_t kBannerFrames = 5;
     // After each frame: a banner it drew whole has stayed one frame more in a row.
     void CountTheBannersFrames()
