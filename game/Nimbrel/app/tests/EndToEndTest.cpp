@@ -1624,7 +1624,7 @@ TEST_F(HallProgram, ClicksFadeTheItemsOneByOneAndTheDoorShowsTheStudy)
 
 // The study opens with its text about its portraits: the text reveals letter by letter (two
 // readings of its lines differ) in its label's text box, under the box's title, while the
-// portraits come in under it; a click during the reveal only completes it, Escape closes it.
+// portraits come in under it; a click during the reveal leaves it open, Escape closes it.
 // Once the lamp is lit, the notebook panel fades in and its close button fades it out; the
 // drawer's note, asked for as it fades out, shows after it. (The study's bar test closes the
 // notebook with Escape.)
@@ -1652,7 +1652,9 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(face), 0xE8C8A0, 16); })) << std::hex << hall.Colour(face);
     const int second = letters();
     EXPECT_GT(second, first);
-    // A click completes the page and leaves it open.
+    // A click leaves the page open, and the page comes whole, laid out as below. (The reveal
+    // would also end alone before the look below ends: that the click completes it at once is
+    // seen frame by frame in process, `GameFolder.TheStudysNotebookAndDrawerNoteAreReadAndClosed`.)
     ASSERT_TRUE(hall.Click(hall.Window(512.0f, 120.0f)));
     // Still for a while: a slow frame must not pass for the end of the page (the reveal shows
     // a letter a frame, and a loaded machine's frame may last most of a second).
@@ -3980,6 +3982,21 @@ TEST_F(HallProgram, TheTutorialGuidesANewPlayerUntilItIsSkipped)
     ASSERT_TRUE(WaitUntil([this] { return TutorialShows(); }, 10));
     const auto white = [](uint32_t c) { return (c & 0xC0C0C0u) == 0xC0C0C0u; };
     EXPECT_GT(hall.CountPixels(232.0f, 566.0f, 468.0f, 680.0f, white), 30) << "the welcome text";
+    // The white letters of the step's text in the frame's centre, the frame `lowered` by its low
+    // place, from one capture: the same text reads the same at either place.
+    const auto letters = [&](float lowered) {
+        const RootPicture picture = ReadWindowPicture(hall.id);
+        const WindowPoint from = hall.Window(216.0f, 566.0f + lowered), to = hall.Window(484.0f, 680.0f + lowered);
+        std::vector<bool> text;
+        for (int y = from.y; y < to.y; ++y)
+            for (int x = from.x; x < to.x; ++x)
+                text.push_back(x >= 0 && y >= 0 && x < picture.width && y < picture.height && white(picture.At(x, y)));
+        return text;
+    };
+    // The welcome text once it has stayed the same for half a second (it fades in).
+    SteadyLook<std::vector<bool>> steady;
+    ASSERT_TRUE(WaitUntil([&] { return steady(letters(0.0f)); }, 10));
+    const std::vector<bool> welcome = steady.Last();
     // The arrow step, at the frame's low place, points at the key from its left. It follows the
     // welcome step at once: the look after the click takes it too, since a loaded machine's
     // looks may fall before and after the moment between the two.
@@ -3988,6 +4005,17 @@ TEST_F(HallProgram, TheTutorialGuidesANewPlayerUntilItIsSkipped)
     ASSERT_TRUE(ClickUntil(hall.Window(350.0f, 640.0f), [&] { return !TutorialShows() || arrow(); }));
     ASSERT_TRUE(WaitUntil(arrow, 10));
     EXPECT_TRUE(TutorialShows());
+    // The welcome text has gone with its step: the frame, once its text has stayed the same,
+    // reads another, few of its letters' pixels where the welcome's were.
+    SteadyLook<std::vector<bool>> keyText;
+    ASSERT_TRUE(WaitUntil([&] { return keyText(letters(24.0f)); }, 10));
+    int both = 0, was = 0;
+    for (size_t i = 0; i < welcome.size() && i < keyText.Last().size(); ++i) {
+        was += welcome[i];
+        both += welcome[i] && keyText.Last()[i];
+    }
+    EXPECT_GT(was, 30);
+    EXPECT_LT(both, was / 2) << "the welcome text stays with the arrow";
     Find("key");
     if (HasFatalFailure())
         return;
