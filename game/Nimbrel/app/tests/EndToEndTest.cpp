@@ -992,6 +992,83 @@ bool Near(int64_t a, int64_t b, int levels = 4)
     return true;
 }
 
+// The window's pixels in the box of `half` pixels about the point, from one capture (-1 outside
+// the window); empty when the window cannot be read.
+std::vector<int64_t> WindowBox(const std::string& id, WindowPoint p, int half)
+{
+    const RootPicture picture = ReadWindowPicture(id);
+    if (picture.pixels.empty())
+        return {};
+    std::vector<int64_t> box;
+    for (int y = p.y - half; y <= p.y + half; ++y)
+        for (int x = p.x - half; x <= p.x + half; ++x)
+            box.push_back(x >= 0 && y >= 0 && x < picture.width && y < picture.height ? int64_t(picture.At(x, y)) : -1);
+    return box;
+}
+
+// Whether two boxes of the window differ: more than a few of their pixels by more than a
+// shade.
+bool BoxesDiffer(const std::vector<int64_t>& a, const std::vector<int64_t>& b)
+{
+    if (a.size() != b.size())
+        return true;
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        differ += !Near(a[i], b[i], 24);
+    return differ > 8;
+}
+
+// A click made again only while it may not have been taken. Made at once again when nothing
+// seems to come of it, a click still waiting in a loaded machine's queue, or taken but slow to
+// show, becomes a second move. So the pointer goes on after the click to one of two places of
+// the window's top edge in turn, away from what the tests read: once the game draws its cursor
+// there, it has read the moves that followed the click, and the click with them. Only a click
+// the game has read, after which the window about its point has come to rest as it stood
+// before, was not taken; one that changed it was, and its end is waited for.
+class ClickSign {
+public:
+    bool Click(const std::string& id, WindowPoint p)
+    {
+        m_id = id;
+        m_at = p;
+        m_place = 1 - m_place;
+        m_clear = WindowBox(id, Place(), kCursorHalf);
+        m_before = WindowBox(id, p, kPointHalf);
+        const WindowPoint to = Place();
+        return std::system(("xdotool mousemove --window " + id + " " + std::to_string(p.x) + " " +
+                            std::to_string(p.y) + " click 1 mousemove --window " + id + " " + std::to_string(to.x) +
+                            " " + std::to_string(to.y))
+                               .c_str()) == 0;
+    }
+    // Whether the last click was taken: `done` seen in a short look, or, once the game has
+    // read the click, the window about the point changed. False when the game read it and
+    // nothing came of it; a click the game does not read in a long wait (where it draws no
+    // cursor) is taken to be lost too, as a player would take it.
+    bool Taken(const std::function<bool()>& done, int seconds)
+    {
+        if (LookFor(done, seconds))
+            return true;
+        if (!WaitUntil([&] { return BoxesDiffer(WindowBox(m_id, Place(), kCursorHalf), m_clear); }, 5))
+            return false;
+        if (LookFor(done, seconds))
+            return true;
+        SteadyLook<std::vector<int64_t>> after;
+        return LookFor([&] { return after(WindowBox(m_id, m_at, kPointHalf)); }, 5) &&
+               BoxesDiffer(after.Last(), m_before);
+    }
+
+private:
+    // The cursor drawn at a place lies within this many pixels of it; the places stand apart
+    // by more than twice that, and beyond the window's corner, where other clicks leave it.
+    static constexpr int kCursorHalf = 20, kPointHalf = 16;
+    WindowPoint Place() const { return {m_place ? 110 : 60, 24}; }
+
+    std::string m_id;
+    WindowPoint m_at;
+    int m_place = 0;
+    std::vector<int64_t> m_clear, m_before;
+};
+
 // A built scene's elements in reference pixels, as `vornel scene dump` prints its element-info
 // file: "element NAME at=X,Y size=W,H ...", the place of the top-left corner and the size.
 struct SceneRect {
@@ -1485,10 +1562,12 @@ protected:
     }
     // Clicks the point until the condition holds, as a player clicks again when nothing
     // happened: the game takes no click while the last picture is still fading away, nor on an
-    // element before its script waits for it.
+    // element before its script waits for it. A click it took is not made again: what it
+    // leads to is waited for.
     bool ClickUntil(WindowPoint p, const std::function<bool()>& done)
     {
-        return WaitUntil([&] { return hall.Click(p) && LookFor(done, 2); }, 20);
+        ClickSign sign;
+        return WaitUntil([&] { return sign.Click(hall.id, p) && sign.Taken(done, 2) && WaitUntil(done); }, 20);
     }
     // Clicks a way out of the room until the room has gone (`gone`, which holds from the next
     // room's load on: its loading picture, then the room). The load begins with the click and is
@@ -1624,7 +1703,7 @@ TEST_F(HallProgram, ClicksFadeTheItemsOneByOneAndTheDoorShowsTheStudy)
 
 // The study opens with its text about its portraits: the text reveals letter by letter (two
 // readings of its lines differ) in its label's text box, under the box's title, while the
-// portraits come in under it; a click during the reveal only completes it, Escape closes it.
+// portraits come in under it; a click during the reveal leaves it open, Escape closes it.
 // Once the lamp is lit, the notebook panel fades in and its close button fades it out; the
 // drawer's note, asked for as it fades out, shows after it. (The study's bar test closes the
 // notebook with Escape.)
@@ -1652,7 +1731,9 @@ TEST_F(HallProgram, TheStudysPortraitsComeInWithItsTextAndItsNotebookClosesByIts
     ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(face), 0xE8C8A0, 16); })) << std::hex << hall.Colour(face);
     const int second = letters();
     EXPECT_GT(second, first);
-    // A click completes the page and leaves it open.
+    // A click leaves the page open, and the page comes whole, laid out as below. (The reveal
+    // would also end alone before the look below ends: that the click completes it at once is
+    // seen frame by frame in process, `GameFolder.TheStudysNotebookAndDrawerNoteAreReadAndClosed`.)
     ASSERT_TRUE(hall.Click(hall.Window(512.0f, 120.0f)));
     // Still for a while: a slow frame must not pass for the end of the page (the reveal shows
     // a letter a frame, and a loaded machine's frame may last most of a second).
@@ -2421,15 +2502,24 @@ public:
     {
         rects = SceneRects(kBin + "/../sample_staging/" NIMBREL_APP_NAME "_object_" + std::to_string(number) + ".raw");
         taken = false;
+        clicked = false;
         return !rects.empty();
     }
-    // Whether what a click (or a key) leads to follows it. Until the level has taken one, a
-    // look of a few seconds, longer than a loaded machine's frames: its opening may not take
-    // it, and it is made again. From then on the level takes each one, and one made again would
-    // be a move too many: the look waits as long as the machine may take.
+    // Whether what a click (or a key) leads to follows it. Until the level has taken one, its
+    // opening may not take it, and a click is made again once the game has read it and nothing
+    // came of it (`ClickSign`); a key, after a look of a few seconds, longer than a loaded
+    // machine's frames. From then on the level takes each one, and one made again would be a
+    // move too many: the look waits as long as the machine may take.
     bool Follows(const std::function<bool()>& done)
     {
-        const bool seen = taken ? WaitUntil(done, 10) : LookFor(done, 5);
+        bool seen = false;
+        if (taken)
+            seen = WaitUntil(done, 10);
+        else if (clicked)
+            seen = sign.Taken(done, 2) && WaitUntil(done, 10);
+        else
+            seen = LookFor(done, 5);
+        clicked = false;
         taken = taken || seen;
         return seen;
     }
@@ -2447,12 +2537,11 @@ public:
     // The colours at the points, from one capture of the window (-1 outside it).
     std::vector<int64_t> Colours(const std::vector<WindowPoint>& points) const { return WindowColours(id, points); }
     int64_t Colour(WindowPoint p) const { return Colours({p})[0]; }
-    // The pointer then goes to the window's corner, so that the cursor covers nothing read.
-    bool Click(WindowPoint p) const
+    // The pointer then goes to the window's top edge, so that the cursor covers nothing read.
+    bool Click(WindowPoint p)
     {
-        return std::system(("xdotool mousemove --window " + id + " " + std::to_string(p.x) + " " +
-                            std::to_string(p.y) + " click 1 mousemove --window " + id + " 1 1")
-                               .c_str()) == 0;
+        clicked = true;
+        return sign.Click(id, p);
     }
 
     std::string id;
@@ -2461,6 +2550,8 @@ public:
 private:
     float fit[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     bool taken = false;
+    bool clicked = false;
+    ClickSign sign;
 };
 
 // The three flat colours of the circles' kinds: red (left), green (middle), blue (right).
@@ -3980,6 +4071,21 @@ TEST_F(HallProgram, TheTutorialGuidesANewPlayerUntilItIsSkipped)
     ASSERT_TRUE(WaitUntil([this] { return TutorialShows(); }, 10));
     const auto white = [](uint32_t c) { return (c & 0xC0C0C0u) == 0xC0C0C0u; };
     EXPECT_GT(hall.CountPixels(232.0f, 566.0f, 468.0f, 680.0f, white), 30) << "the welcome text";
+    // The white letters of the step's text in the frame's centre, the frame `lowered` by its low
+    // place, from one capture: the same text reads the same at either place.
+    const auto letters = [&](float lowered) {
+        const RootPicture picture = ReadWindowPicture(hall.id);
+        const WindowPoint from = hall.Window(216.0f, 566.0f + lowered), to = hall.Window(484.0f, 680.0f + lowered);
+        std::vector<bool> text;
+        for (int y = from.y; y < to.y; ++y)
+            for (int x = from.x; x < to.x; ++x)
+                text.push_back(x >= 0 && y >= 0 && x < picture.width && y < picture.height && white(picture.At(x, y)));
+        return text;
+    };
+    // The welcome text once it has stayed the same for half a second (it fades in).
+    SteadyLook<std::vector<bool>> steady;
+    ASSERT_TRUE(WaitUntil([&] { return steady(letters(0.0f)); }, 10));
+    const std::vector<bool> welcome = steady.Last();
     // The arrow step, at the frame's low place, points at the key from its left. It follows the
     // welcome step at once: the look after the click takes it too, since a loaded machine's
     // looks may fall before and after the moment between the two.
@@ -3988,6 +4094,17 @@ TEST_F(HallProgram, TheTutorialGuidesANewPlayerUntilItIsSkipped)
     ASSERT_TRUE(ClickUntil(hall.Window(350.0f, 640.0f), [&] { return !TutorialShows() || arrow(); }));
     ASSERT_TRUE(WaitUntil(arrow, 10));
     EXPECT_TRUE(TutorialShows());
+    // The welcome text has gone with its step: the frame, once its text has stayed the same,
+    // reads another, few of its letters' pixels where the welcome's were.
+    SteadyLook<std::vector<bool>> keyText;
+    ASSERT_TRUE(WaitUntil([&] { return keyText(letters(24.0f)); }, 10));
+    int both = 0, was = 0;
+    for (size_t i = 0; i < welcome.size() && i < keyText.Last().size(); ++i) {
+        was += welcome[i];
+        both += welcome[i] && keyText.Last()[i];
+    }
+    EXPECT_GT(was, 30);
+    EXPECT_LT(both, was / 2) << "the welcome text stays with the arrow";
     Find("key");
     if (HasFatalFailure())
         return;

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NimbrelInterfaces/CObjectsInterfaceEffects.h"
@@ -2064,6 +2065,58 @@ TEST_F(GameFolder, TimedChangesPlayOnTheHallAtTheFrameStep)
     EXPECT_EQ(boxes, "");
 }
 
+// The game's time is the frame clock's, one frame step a frame however long the machine takes
+// for it: the hall's breath of a second after its welcome text lasts thirty frames, and the
+// candle's halo blinks every fifteen, while the frames around them take the machine from no
+// time to a fifth of a second each, unevenly, as a loaded machine gives them.
+TEST_F(GameFolder, TheHallsWaitAndTimerLastTheirFramesHoweverLongEachFrameTakes)
+{
+    NimbrelHarness game;
+    ASSERT_EQ(game.Start(), 0) << boxes;
+    HallPlay play(game);
+    ASSERT_TRUE(play.ReachTheOpeningText());
+    CObjectsBase* hall = game.World()->GetObjectsManager()->GetCurrentLevelObject();
+    ASSERT_NE(hall, nullptr);
+    const auto variable = [hall](const char* name) {
+        uint32_t value = 0;
+        hall->GetScript()->GetLong(name, &value, false);
+        return value;
+    };
+    // A frame, then the machine busy for 0, 70, 0, 200 or 30 ms in turn.
+    int slow = 0;
+    const auto frame = [&] {
+        static const int kBusy[] = {0, 70, 0, 200, 30};
+        const bool stepped = game.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusy[slow++ % 5]));
+        return stepped;
+    };
+    const auto framesUntil = [&](const std::function<bool()>& done) {
+        int n = 0;
+        while (!done() && n < 300 && frame())
+            ++n;
+        return done() ? n : -1;
+    };
+    game.PostKey(VK_ESCAPE);
+    ASSERT_GE(framesUntil([&] { return variable("introduced") == 1u; }), 0);
+    // The frames of a second and of half a second: one or two more where a frame's script work
+    // or the timer's own frame gives no time.
+    const int breath = framesUntil([&] { return variable("settled") == 1u; });
+    EXPECT_GE(breath, 30) << "the breath";
+    EXPECT_LE(breath, 32) << "the breath";
+    play.hall = hall;
+    const auto lit = [&] { return !(play.Element("halo")->flags & kElementHidden); };
+    bool was = lit();
+    ASSERT_GE(framesUntil([&] { return lit() != was; }), 0);
+    for (int blink = 0; blink < 4; ++blink) {
+        was = lit();
+        const int frames = framesUntil([&] { return lit() != was; });
+        EXPECT_GE(frames, 15) << "blink " << blink;
+        EXPECT_LE(frames, 16) << "blink " << blink;
+    }
+    EXPECT_EQ(game.Stop(), 0);
+    EXPECT_EQ(boxes, "");
+}
+
 // The study opens with a labelled text whose portraits come in as it reveals. Once its lamp is
 // lit, it opens its notebook, a tool box panel that fades in over the scene; a click on its
 // close button fades it out and the study's script goes on at the start of the fade-out, asking
@@ -3338,9 +3391,10 @@ TEST_F(GameFolder, TheLastLevelsBannerStandsBeforeTheTitleReturns)
 }
 
 // Random clicking in the hall: more than two clicks on nothing within two seconds cover the hall
-// in the penalty's red and sound the penalty's click; a click on an item under the cover finds
-// nothing and holds the cover its whole seconds again; then the cover fades, the hall shows as
-// before and the item takes its click. Looked at in every frame, on the harness's frame clock:
+// in the penalty's red and sound the penalty's click (the third brings it, not the second); a
+// click on an item under the cover, a second into its hold, finds nothing and holds the cover its
+// whole seconds again from that click; then the cover fades, the hall shows as before and the
+// item takes its click. Looked at in every frame, on the harness's frame clock:
 // a look from outside takes seconds on a loaded machine and can fall before and after the cover.
 TEST_F(GameFolder, RandomClickingCoversTheHallForThePenaltysSeconds)
 {
@@ -3369,7 +3423,8 @@ TEST_F(GameFolder, RandomClickingCoversTheHallForThePenaltysSeconds)
         game.Post(WM_MOUSEMOVE, 0, Platform_MakeLParam(1, 1));
     };
     const auto red = [](uint32_t c) { return (c >> 16 & 0xFF) > 160 && (c >> 8 & 0xFF) < 70; };
-    const auto beside = window(300.0f, 700.0f), probe = window(100.0f, 700.0f);
+    // Clicks on nothing are made on the floor right of the tutorial's frame, which comes meanwhile.
+    const auto beside = window(940.0f, 700.0f), probe = window(100.0f, 700.0f);
     const uint32_t ground = play.Colour(probe);
     ASSERT_FALSE(red(ground)) << std::hex << ground;
     // Looped for the look: the short sound may be over before a frame of a loaded machine ends.
@@ -3381,18 +3436,24 @@ TEST_F(GameFolder, RandomClickingCoversTheHallForThePenaltysSeconds)
     if (heard)
         penaltySound->pAudio->SetLooping(true);
 
-    // A click on nothing, then three more half a second later, a fifth of a second apart: the
-    // third click on nothing within the two seconds brings the cover.
+    // The two seconds of counting that the hall's start opened have gone by: the first click on
+    // nothing opens a window of its own. Then two more half a second later, a fifth of a second
+    // apart: the second leaves the hall as it was, the third click on nothing within the two
+    // seconds brings the cover.
+    for (int i = 0; i < 2 * 30; ++i)
+        ASSERT_TRUE(frame());
     click(beside);
     for (int i = 0; i < 15; ++i)
         ASSERT_TRUE(frame());
     EXPECT_FALSE(abuse->IsShowing());
-    for (int n = 0; n < 3 && !abuse->IsShowing(); ++n) {
-        click(beside);
-        for (int i = 0; i < 6 && !abuse->IsShowing(); ++i)
-            ASSERT_TRUE(frame());
-    }
-    ASSERT_TRUE(abuse->IsShowing());
+    click(beside);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(frame());
+    EXPECT_FALSE(abuse->IsShowing()) << "covered at the second click";
+    click(beside);
+    for (int i = 0; i < 6 && !abuse->IsShowing(); ++i)
+        ASSERT_TRUE(frame());
+    ASSERT_TRUE(abuse->IsShowing()) << "not covered at the third click";
     if (heard) {
         EXPECT_TRUE(penaltySound->pAudio->IsPlaying());
         penaltySound->pAudio->Stop();
@@ -3403,11 +3464,19 @@ TEST_F(GameFolder, RandomClickingCoversTheHallForThePenaltysSeconds)
     ASSERT_EQ(abuse->GetState(), uint32_t(kAbuseHolding));
     EXPECT_TRUE(red(play.Colour(probe))) << std::hex << play.Colour(probe);
 
-    // The coin under the cover: not found, and the cover holds again from the click, red in
-    // every frame of its hold.
+    // The coin under the cover, clicked a second into the hold: not found, and the cover holds
+    // its two seconds again from the click (a hold that went on would end a second after it),
+    // red in every frame of its hold.
+    double held = 0.0;
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(frame());
+        held += w->frameTime;
+        ASSERT_EQ(abuse->GetState(), uint32_t(kAbuseHolding)) << held;
+        ASSERT_TRUE(red(play.Colour(probe))) << held << std::hex << " " << play.Colour(probe);
+    }
     ElementRecord* coin = play.Element("coin");
     click(play.Centre("coin"));
-    double held = 0.0;
+    held = 0.0;
     for (int i = 0; i < 300 && abuse->GetState() == kAbuseHolding; ++i) {
         ASSERT_TRUE(frame());
         if (abuse->GetState() != kAbuseHolding)

@@ -299,8 +299,9 @@ protected:
     // A puzzle's banner (its "solved", the last level's "done") as the frames drew it after the
     // move that solved its level: its picture, whether it was drawn whole and every time where
     // its element stands, whether its gold read back gold in a frame that drew it whole, and the
-    // most frames in a row that drew it whole. Before that move, neither it nor the mixture's
-    // sign ("not_yet") may be drawn at all: `early` names those a frame drew then.
+    // most frames in a row that drew it whole. Before that move, neither it nor a sign the level
+    // shows only after a move (`kLaterSigns`) may be drawn at all: `early` names those a frame
+    // drew then.
     struct Banner {
         std::string picture;
         bool whole = false;
@@ -311,14 +312,25 @@ protected:
         uint32_t run = 0;
         bool wholeThisFrame = false;
     };
+    // The signs a puzzle shows only after a move, which the developer skip does not make: the
+    // mixture's "not yet" after a wrong pour, the jigsaw's whole picture once its pieces are
+    // home, black jack's hand's end between hands. Each level hides them before its first frame.
+    static bool IsLaterSign(const char* name)
+    {
+        for (const char* sign : {"not_yet", "whole", "result_won", "result_lost", "result_push"})
+            if (std::strcmp(name, sign) == 0)
+                return true;
+        return false;
+    }
     // Every element draw is watched: a banner that shows for a moment only cannot come and go
     // between two looks, since each frame is seen.
     static void WatchBanners(CObjectsBase& object, const ElementRecord& e, void* user)
     {
         auto* self = static_cast<WholeGame*>(user);
-        if (e.drawAlpha == 0 || !e.pName || !object.GetName() ||
-            (std::strcmp(e.pName, "solved") != 0 && std::strcmp(e.pName, "done") != 0 &&
-             std::strcmp(e.pName, "not_yet") != 0))
+        if (e.drawAlpha == 0 || !e.pName || !object.GetName())
+            return;
+        const bool sign = IsLaterSign(e.pName);
+        if (!sign && std::strcmp(e.pName, "solved") != 0 && std::strcmp(e.pName, "done") != 0)
             return;
         Banner& banner = self->banners[object.GetName()];
         if (self->solving != object.GetName()) {
@@ -326,7 +338,7 @@ protected:
                 banner.early += std::string(e.pName) + " ";
             return;
         }
-        if (std::strcmp(e.pName, "not_yet") == 0)
+        if (sign)
             return;
         if (C3DTexture* texture = object.GetRenderModel()->GetTexture(e.index, 0))
             banner.picture = texture->GetName() ? UtilsString_ToUtf8(texture->GetName()) : "(none)";
@@ -381,9 +393,6 @@ protected:
         banner.gold = game->ReadPixel(p.x, p.y, &rgb) && (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 170 &&
                       (rgb & 0xFF) < 120;
     }
-    // A banner stays a second and a half at least, some forty frames on the harness's frame
-    // clock: one drawn for fewer than these came and went.
-    static constexpr uint32_t kBannerFrames = 5;
     // After each frame: a banner it drew whole has stayed one frame more in a row.
     void CountTheBannersFrames()
     {
@@ -394,16 +403,24 @@ protected:
         }
     }
     // Each of chapter 2's puzzles showed its banner whole once it was solved, in its picture of
-    // the language (".fr" or none), where its element stands, its gold on the screen, for more
-    // than a moment; and not before.
+    // the language (".fr" or none), where its element stands, its gold on the screen, for the
+    // whole of its hold; and not before.
     void ExpectEveryBanner(const std::string& language)
     {
-        const std::pair<const char*, const char*> pictures[] = {
-            {"tubing", "circles/solved"}, {"wheels", "circles/solved"},       {"wheelstack", "circles/solved"},
-            {"switch", "circles/solved"}, {"circles", "circles/solved"},      {"mixture", "circles/solved"},
-            {"jigsaw", "circles/solved"}, {"puzzle", "circles/solved"},       {"labyrinth", "circles/solved"},
-            {"blackjack", "blackjack/solved"}, {"match3", "circles/solved"}, {"sliding", "sliding/chapter_done"}};
-        for (const auto& [level, picture] : pictures) {
+        // A puzzle's banner is held a second and a half once it has faded in, the game's end
+        // three seconds: forty-five and ninety frames on the harness's frame clock. One drawn
+        // whole for fewer was cut short.
+        const struct {
+            const char* level;
+            const char* picture;
+            uint32_t frames;
+        } expected[] = {{"tubing", "circles/solved", 45},       {"wheels", "circles/solved", 45},
+                        {"wheelstack", "circles/solved", 45},   {"switch", "circles/solved", 45},
+                        {"circles", "circles/solved", 45},      {"mixture", "circles/solved", 45},
+                        {"jigsaw", "circles/solved", 45},       {"puzzle", "circles/solved", 45},
+                        {"labyrinth", "circles/solved", 45},    {"blackjack", "blackjack/solved", 45},
+                        {"match3", "circles/solved", 45},       {"sliding", "sliding/chapter_done", 90}};
+        for (const auto& [level, picture, frames] : expected) {
             SCOPED_TRACE(level);
             const Banner& banner = banners[level];
             EXPECT_TRUE(banner.whole) << "no banner drawn";
@@ -411,7 +428,7 @@ protected:
             EXPECT_FALSE(banner.misplaced);
             EXPECT_TRUE(banner.gold);
             EXPECT_EQ(banner.early, "") << "drawn before the level was solved";
-            EXPECT_GE(banner.frames, kBannerFrames) << "shown for a moment only";
+            EXPECT_GE(banner.frames, frames) << "cut short";
         }
     }
 
