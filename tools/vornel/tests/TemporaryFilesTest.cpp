@@ -81,6 +81,7 @@ TEST(TemporaryFiles, ALinkPlantedWhereAWriterPutsItsFilesIsNeverWrittenThrough)
         "scene build " + path(in, "a.scene") + " " + path(out, "scene") + " --base A --number 1",
         "script compile " + (goldentest::kGolden / "arithmetic.script").string() + " " + path(out, "a.image"),
         "devflags write " + path(out, "prefetch.params") + " --developer 1",
+        "strings build " + path(in, "fr.txt") + " " + path(out, "s.raw"),
         "particles show " + staging + " " + path(out, "particles.png"),
     };
     for (const std::string& command : kCommands) {
@@ -116,51 +117,66 @@ TEST(TemporaryFiles, ALinkPlantedWhereAWriterPutsItsFilesIsNeverWrittenThrough)
 }
 
 // Beside an output, the files a run clears and those it leaves: a user's file named like the
-// files of a run, a file of a live run (holding its files, here from another process namespace,
-// where its process id names no process), what a killed run left.
+// files of a run (of this tool, of its earlier versions, of the game's own writer of saves), a
+// file of a live run (holding its files, here from another process namespace, where its process
+// id names no process), what a killed run left.
 TEST(TemporaryFiles, ARunClearsOnlyWhatKilledRunsLeftBesideItsOutput)
 {
     tooltest::TempFolder temp("vornel-leftovers-");
     const fs::path out = temp.Path() / "out";
     ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 4x4\nfill #ff0000\n"));
-    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "title.png").string();
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "s.txt", "one\ntwo\n"));
+    // Outputs of one file: written by an engine's writer (the picture), and whole from memory (the
+    // string table).
+    const struct {
+        std::string command;
+        fs::path output;
+    } kCases[] = {
+        {"image new " + (temp.Path() / "a.recipe").string() + " " + (out / "title.png").string(), out / "title.png"},
+        {"strings build " + (temp.Path() / "s.txt").string() + " " + (out / "s.raw").string(), out / "s.raw"},
+    };
     fs::create_directories(out);
-    ASSERT_EQ(RunTool(command).first, 0);
-    const std::string ended = EndedProcess();
-    const fs::path user[] = {out / ("title.previous" + ended + ".png"), out / ("title.partial" + ended + ".png"),
-                             out / "title.previous2024.png"};
-    for (const fs::path& file : user)
-        ASSERT_TRUE(tooltest::WriteFile(file, "the user's"));
-    const fs::path live[] = {out / ("title.~vornel-partial-" + ended + ".png"),
-                             out / ("title.~vornel-previous-" + ended + ".png")};
-    std::vector<int> held;
-    for (const fs::path& file : live) {
-        ASSERT_TRUE(tooltest::WriteFile(file, "a live run's"));
-        held.push_back(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.command);
+        const std::string stem = c.output.stem().string(), extension = c.output.extension().string();
+        const auto beside = [&](const std::string& name) { return out / (stem + name + extension); };
+        ASSERT_EQ(RunTool(c.command).first, 0);
+        const std::string ended = EndedProcess();
+        const fs::path user[] = {beside(".previous" + ended), beside(".partial" + ended), beside(".previous2024"),
+                                 out / (c.output.filename().string() + ".tmp-1-2")};
+        for (const fs::path& file : user)
+            ASSERT_TRUE(tooltest::WriteFile(file, "the user's"));
+        const fs::path live[] = {beside(".~vornel-partial-" + ended), beside(".~vornel-previous-" + ended)};
+        std::vector<int> held;
+        for (const fs::path& file : live) {
+            ASSERT_TRUE(tooltest::WriteFile(file, "a live run's"));
+            held.push_back(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
+        const fs::path killed[] = {beside(".~vornel-partial-12345"), beside(".~vornel-previous-abc")};
+        for (const fs::path& file : killed)
+            ASSERT_TRUE(tooltest::WriteFile(file, "a killed run's"));
+        // Named as a killed run's file, a link is not one.
+        const fs::path link = beside(".~vornel-partial-9");
+        fs::create_symlink(temp.Path() / "a.recipe", link);
+
+        ASSERT_EQ(RunTool(c.command).first, 0);
+        for (const fs::path& file : user)
+            EXPECT_EQ(tooltest::ReadFile(file), "the user's") << file;
+        for (const fs::path& file : live)
+            EXPECT_EQ(tooltest::ReadFile(file), "a live run's") << file;
+        for (const fs::path& file : killed)
+            EXPECT_FALSE(fs::exists(file)) << file;
+        EXPECT_TRUE(fs::is_symlink(link));
+        for (int fd : held)
+            ::close(fd);
+
+        // Once the run holding them has ended, its files are a killed run's.
+        ASSERT_EQ(RunTool(c.command).first, 0);
+        for (const fs::path& file : live)
+            EXPECT_FALSE(fs::exists(file)) << file;
+        fs::remove(link);
     }
-    const fs::path killed[] = {out / "title.~vornel-partial-12345.png", out / "title.~vornel-previous-abc.png"};
-    for (const fs::path& file : killed)
-        ASSERT_TRUE(tooltest::WriteFile(file, "a killed run's"));
-    // Named as a killed run's file, a link is not one.
-    const fs::path link = out / "title.~vornel-partial-9.png";
-    fs::create_symlink(temp.Path() / "a.recipe", link);
-
-    ASSERT_EQ(RunTool(command).first, 0);
-    for (const fs::path& file : user)
-        EXPECT_EQ(tooltest::ReadFile(file), "the user's") << file;
-    for (const fs::path& file : live)
-        EXPECT_EQ(tooltest::ReadFile(file), "a live run's") << file;
-    for (const fs::path& file : killed)
-        EXPECT_FALSE(fs::exists(file)) << file;
-    EXPECT_TRUE(fs::is_symlink(link));
-    for (int fd : held)
-        ::close(fd);
-
-    // Once the run holding them has ended, its files are a killed run's.
-    ASSERT_EQ(RunTool(command).first, 0);
-    for (const fs::path& file : live)
-        EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST(TemporaryFiles, AKilledRunsOldCopyIsPutBackWhenTheOutputsNameIsMissing)
@@ -178,3 +194,4 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsPutBackWhenTheOutputsNameIsMissing)
     EXPECT_EQ(tooltest::ReadFile(output), "the old output");
     EXPECT_FALSE(fs::exists(kept));
 }
+
