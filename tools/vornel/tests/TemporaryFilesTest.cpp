@@ -6,9 +6,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,17 @@ std::string EndedProcess()
 {
     const std::string said = RunShell("sh -c 'echo $$'").second;
     return said.substr(0, said.find('\n'));
+}
+
+// The tool's own files beside the outputs in the folder: its runs' temporary files and kept
+// copies.
+std::set<fs::path> RunsFiles(const fs::path& folder)
+{
+    std::set<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".~vornel-") != std::string::npos)
+            files.insert(entry.path());
+    return files;
 }
 
 } // namespace
@@ -195,3 +208,84 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsPutBackWhenTheOutputsNameIsMissing)
     EXPECT_FALSE(fs::exists(kept));
 }
 
+// Two runs on one output at once, the first stopped part-way: the second leaves the first's files
+// alone, and the first goes on to its end as if alone.
+TEST(TemporaryFiles, ALiveRunsTemporaryFileIsLeftToItByAnotherRun)
+{
+    tooltest::TempFolder temp("vornel-live-temporary-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "s.txt", "one\ntwo\n"));
+    const fs::path out = temp.Path() / "out";
+    fs::create_directories(out);
+    const std::string command = "strings build " + (temp.Path() / "s.txt").string() + " " + (out / "s.raw").string();
+    ASSERT_EQ(RunTool(command).first, 0);
+    const std::string output = tooltest::ReadFile(out / "s.raw");
+
+    // Stopped with its temporary file written and synced, before it takes the output's name.
+    tooltest::StoppedRun first(command, "-e trace=fsync -e inject=fsync:signal=STOP:when=1");
+    ASSERT_TRUE(first.Stopped()) << first.Errors();
+    const std::set<fs::path> held = RunsFiles(out);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(RunTool(command).first, 0);
+    EXPECT_TRUE(RunsFiles(out) == held) << "the live run's temporary file was cleared";
+    EXPECT_EQ(first.Finish(), 0) << first.Errors();
+    EXPECT_TRUE(RunsFiles(out).empty());
+    EXPECT_EQ(tooltest::ReadFile(out / "s.raw"), output);
+}
+
+// Each run that keeps the old output while it puts its own in place holds its kept copy until it
+// ends, also when another run keeps the same old file: a run ending lets go of its own copy only.
+TEST(TemporaryFiles, EachRunHoldsTheOldOutputItKeepsUntilItEnds)
+{
+    tooltest::TempFolder temp("vornel-live-kept-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n"));
+    const fs::path out = temp.Path() / "out";
+    fs::create_directories(out);
+    // The depfile is put in place before the picture, its old file kept meanwhile.
+    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
+                                " --depfile " + (out / "a.d").string();
+    ASSERT_EQ(RunTool(command).first, 0);
+    const auto output = tooltest::FolderContents(out);
+
+    // Each stopped once it has kept the old depfile by a second name.
+    const std::string kept = "-e trace=link -e inject=link:signal=STOP:when=1";
+    tooltest::StoppedRun first(command, kept);
+    ASSERT_TRUE(first.Stopped()) << first.Errors();
+    tooltest::StoppedRun second(command, kept);
+    ASSERT_TRUE(second.Stopped()) << second.Errors();
+    EXPECT_EQ(first.Finish(), 0) << first.Errors();
+    // The second run's temporary files and its kept copy.
+    const std::set<fs::path> held = RunsFiles(out);
+    ASSERT_EQ(std::count_if(held.begin(), held.end(),
+                            [](const fs::path& file) {
+                                return file.filename().string().find(".~vornel-previous-") != std::string::npos;
+                            }),
+              1);
+
+    EXPECT_EQ(RunTool(command).first, 0);
+    EXPECT_TRUE(RunsFiles(out) == held) << "the live run's kept copy or temporary files were cleared";
+    EXPECT_EQ(second.Finish(), 0) << second.Errors();
+    EXPECT_TRUE(tooltest::FolderContents(out) == output);
+}
+
+// A killed run's kept copy is put back where the output's name is missing, never over an output
+// that a run has placed meanwhile: the run putting it back, stopped there, then fails (its disk
+// full), and the output stays the other run's.
+TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile)
+{
+    tooltest::TempFolder temp("vornel-put-back-race-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "s.txt", "the new output\n"));
+    const fs::path output = temp.Path() / "out" / "s.raw";
+    const fs::path kept = temp.Path() / "out" / "s.~vornel-previous-77.raw";
+    ASSERT_TRUE(tooltest::WriteFile(kept, "the old output"));
+    const std::string command = "strings build " + (temp.Path() / "s.txt").string() + " " + output.string();
+
+    // Stopped once it has looked at, or put something at, the output's name.
+    tooltest::StoppedRun putting(command, "-P " + output.string() + " -e inject=all:signal=STOP:when=1",
+                                 "prlimit --fsize=0 env --default-signal=XFSZ");
+    ASSERT_TRUE(putting.Stopped()) << putting.Errors();
+    ASSERT_EQ(RunTool(command).first, 0);
+    const std::string placed = tooltest::ReadFile(output);
+    ASSERT_NE(placed, "the old output");
+    EXPECT_EQ(putting.Finish(), 1) << putting.Errors();
+    EXPECT_EQ(tooltest::ReadFile(output), placed);
+}

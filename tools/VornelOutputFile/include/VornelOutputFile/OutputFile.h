@@ -51,8 +51,10 @@ private:
                                const std::vector<std::string>& gone);
 
     // The temporary and kept files of this output that no run holds: a temporary file is
-    // removed, an old copy too, or put back when the output's name is missing (the only whole
-    // copy left). A file that only looks like one (a link, or another's name) is left alone.
+    // removed, an old copy too, or put back where no file stands at the output's name (the only
+    // whole copy left), never over an output that another run placed meanwhile; where the file
+    // system can neither refuse a rename's replacing nor make a second name, it stays as it is.
+    // A file that only looks like one (a link, or another's name) is left alone.
     // Each folder's names are read once a process: those of a run that ends later are left to
     // the next.
     void ClearLeftovers() const;
