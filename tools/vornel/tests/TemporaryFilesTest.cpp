@@ -289,3 +289,32 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile
     EXPECT_EQ(putting.Finish(), 1) << putting.Errors();
     EXPECT_EQ(tooltest::ReadFile(output), placed);
 }
+
+// A run clearing a killed run's second name of the old output holds that file a moment: a run
+// keeping it then meanwhile keeps a whole copy of its own, which it puts back when it fails.
+TEST(TemporaryFiles, AnOldOutputHeldByARunClearingLeftoversIsKeptByACopy)
+{
+    tooltest::TempFolder temp("vornel-kept-copy-");
+    const fs::path out = temp.Path() / "out";
+    fs::create_directories(out);
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n"));
+    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
+                                " --depfile " + (out / "a.d").string();
+    ASSERT_EQ(RunTool(command).first, 0);
+    // The new depfile names one more input; its picture's rename fails on a folder in its place.
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "part.recipe", "size 1x1\nfill #0000ff\n"));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\npicture part.recipe 0 0\n"));
+    fs::remove(out / "a.png");
+    ASSERT_TRUE(tooltest::WriteFile(out / "a.png" / "kept", "kept"));
+    const auto before = tooltest::FolderContents(out);
+
+    const int held = ::open((out / "a.d").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto [status, errors] = RunTool(command, true);
+    ::close(held);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("cannot write " + (out / "a.png").string() + ": " + std::strerror(EISDIR) + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(tooltest::FolderContents(out) == before) << "the old depfile was not put back whole";
+}
