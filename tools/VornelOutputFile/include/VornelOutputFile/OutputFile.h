@@ -19,8 +19,8 @@
 // while the run has it, as is an old output kept by "NAME.~vornel-previous-TOKEN.EXT" by each
 // run keeping it; a file of those names that no run holds is a killed run's. Where a run cannot
 // lock a file it opens only for reading, as it opens another run's (on a file system without
-// locks, or over NFS, which takes no exclusive lock on such a file), none is taken for a killed run's:
-// what killed runs left there stays.
+// locks, or over NFS, which takes no exclusive lock on such a file), none is taken for a killed
+// run's: what killed runs left there stays.
 #include <cstddef>
 #include <string>
 #include <vector>
