@@ -95,6 +95,30 @@ bool Hold(int fd)
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
+// Marks an old output that this run keeps as held, as Hold does, but shared: another run keeping
+// the same old file holds it as well, each for as long as it needs it, and no run clearing
+// leftovers takes it until none does. False while a run clearing leftovers holds it.
+bool Share(int fd)
+{
+    return ::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+// Puts a killed run's kept copy back under the output's name, only where no file stands there (a
+// run of this output may have placed its own meanwhile): false with the reason in the system's
+// error number, EEXIST when a file stands there.
+bool PutBack(const std::string& kept, const std::string& path)
+{
+    if (::renameat2(AT_FDCWD, kept.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // A file system whose renames cannot refuse: a second name, which can, then the first removed.
+    if (::link(kept.c_str(), path.c_str()) != 0)
+        return false;
+    ::unlink(kept.c_str());
+    return true;
+}
+
 // The file "STEM<kind>TOKEN.EXT" beside an output "STEM.EXT" that a run made.
 bool IsLeftover(const std::string& entry, const std::string& stem, const char* kind, const std::string& extension)
 {
@@ -205,10 +229,9 @@ void COutputFile::ClearLeftovers() const
         const int fd = Abandoned(path);
         if (fd < 0)
             continue;
-        struct stat output;
-        if (!partial && ::lstat(m_path.c_str(), &output) != 0 && errno == ENOENT)
-            ::rename(path.c_str(), m_path.c_str());
-        else
+        // An old copy that cannot be put back where the output's name is missing stays, the only
+        // whole copy left.
+        if (partial || (!PutBack(path, m_path) && errno == EEXIST))
             ::unlink(path.c_str());
         ::close(fd);
     }
@@ -263,41 +286,96 @@ bool COutputFile::Commit()
 
 namespace {
 
-// Keeps the old output at `path` by a second name beside it: true with `held` the open file that
-// holds it as a temporary file is held (-1 for one that cannot be opened, as a link); false with
-// the reason in the system's error number.
+// A copy of the old output (open as `old`) made new at `aside`, with its mode, and held as a
+// temporary file is: its open file, or -1 with the reason in the system's error number (EEXIST
+// when the name is taken, or a run clearing leftovers took the copy before it was held).
+int KeepCopy(int old, const std::string& aside)
+{
+    struct stat file;
+    if (::fstat(old, &file) != 0)
+        return -1;
+    const int fd = ::open(aside.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (!Hold(fd) || !Names(aside, fd)) {
+        ::close(fd);
+        errno = EEXIST;
+        return -1;
+    }
+    // The old file's mode, where the file system keeps one.
+    ::fchmod(fd, file.st_mode & 07777);
+    bool copied = true;
+    char buffer[65536];
+    for (off_t at = 0; copied;) {
+        const ssize_t n = ::pread(old, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            copied = n == 0;
+            break;
+        }
+        for (ssize_t put = 0; copied && put < n;) {
+            const ssize_t m = ::pwrite(fd, buffer + put, size_t(n - put), at + put);
+            if (m > 0)
+                put += m;
+            else if (m == 0)
+                errno = EIO;
+            copied = m > 0 || (m < 0 && errno == EINTR);
+        }
+        at += n;
+    }
+    if (copied && ::fsync(fd) == 0)
+        return fd;
+    const int error = errno;
+    ::unlink(aside.c_str());
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+// Keeps the old output at `path` by a second name beside it, held by this run until it lets it
+// go: true with `held` the open file that holds it (-1 for one that cannot be opened, as a link,
+// which no run takes for a killed run's either); false with the reason in the system's error
+// number.
 bool KeepOld(const std::string& path, std::string& aside, int& held)
 {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         aside = Beside(path, kPrevious, Token(attempt));
         // Held before it has its second name, so that no run clearing leftovers sees it unheld.
-        // Another run keeping the same old file may hold it already, which does as well.
-        held = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (held >= 0)
-            ::flock(held, LOCK_EX | LOCK_NB);
-        if (::link(path.c_str(), aside.c_str()) == 0) {
-            if (held < 0 || Names(aside, held))
-                return true;
-            // The output was replaced in between: the second name is another file's.
-            ::unlink(aside.c_str());
-        } else if (errno != EEXIST) {
-            // A file system without hard links gets a copy, made new as a temporary file is.
-            if (held >= 0)
-                ::close(held);
-            held = -1;
-            std::error_code copied;
-            if (std::filesystem::copy_file(path, aside, copied)) {
-                held = ::open(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-                if (held < 0 || (Hold(held) && Names(aside, held)))
+        const int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (old < 0 || Share(old)) {
+            if (::link(path.c_str(), aside.c_str()) == 0) {
+                if (old < 0 || Names(aside, old)) {
+                    held = old;
                     return true;
-            } else if (copied != std::errc::file_exists) {
+                }
+                // The output was replaced in between: the second name is another file's.
+                ::unlink(aside.c_str());
+                ::close(old);
+                continue;
+            }
+            const int error = errno;
+            if (error == EEXIST || old < 0) {
+                if (old >= 0)
+                    ::close(old);
+                if (error == EEXIST)
+                    continue;
                 held = -1;
-                errno = copied.value();
+                errno = error;
                 return false;
             }
         }
+        // A file system without hard links, or the old file held a moment by a run clearing
+        // another name of it that a killed run left: a copy of this run's own.
+        held = KeepCopy(old, aside);
+        const int error = errno;
+        ::close(old);
         if (held >= 0)
-            ::close(held);
+            return true;
+        if (error != EEXIST) {
+            errno = error;
+            return false;
+        }
     }
     held = -1;
     errno = EEXIST;

@@ -4,7 +4,6 @@
 #include "Commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,7 +13,6 @@
 #include "Vornel3D_ToolBox/CStringsManager.h"
 #include "Vornel3D_ToolBox/CStringsRaw.h"
 #include "VornelOutputFile/OutputFile.h"
-#include "VornelPlatform/PlatformFile.h"
 #include "VornelUtils/UtilsStream_File.h"
 #include "VornelUtils/UtilsStream_Static.h"
 #include "VornelUtils/UtilsString.h"
@@ -108,8 +106,7 @@ std::string Escape(const char16_t* text)
 // Writes the stream's block to the file: false after saying why.
 bool WriteBlock(UtilsStream_Static& out, const char* outPath)
 {
-    errno = 0;
-    if (!Platform_WriteFileAtomic(outPath, out.GetBlock(), out.GetSize())) {
+    if (!WriteWholeFile(outPath, out.GetBlock(), out.GetSize())) {
         std::fprintf(stderr, "vornel strings: cannot write %s: %s\n", outPath, WriteFailure(kStatusFailed).c_str());
         return false;
     }

@@ -28,6 +28,7 @@ TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
     const auto path = [&](const std::string& name) { return (folder / name).string(); };
     ASSERT_TRUE(tooltest::WriteFile(folder / "data" / "a.txt", std::string(20000, 'a')));
     ASSERT_TRUE(tooltest::WriteFile(folder / "settings.ini", "[GAME]\nLEVEL=4\n"));
+    ASSERT_TRUE(tooltest::WriteFile(folder / "s.txt", "one\ntwo\n"));
     WorldData world{};
     world.dataPathWord = -1;
     std::vector<uint8_t> pixels(64 * 64 * 3);
@@ -56,6 +57,7 @@ TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
     } kCases[] = {
         {"pack create " + path("out/data.pak") + " " + path("data"), path("out/data.pak")},
         {"settings scramble " + path("settings.ini") + " " + path("out/settings.bin"), path("out/settings.bin")},
+        {"strings build " + path("s.txt") + " " + path("out/s.raw"), path("out/s.raw")},
         {"image convert " + path("in.jpg") + " " + path("out/picture.png"), path("out/picture.png")},
         {"font render " + std::string(kFace) + " 30 3 " + path("out/fonts"),
          path("out/fonts/DejaVuSans.ttf.1024x256.30.3.glyph")},

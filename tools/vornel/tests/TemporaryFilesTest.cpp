@@ -6,9 +6,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,17 @@ std::string EndedProcess()
 {
     const std::string said = RunShell("sh -c 'echo $$'").second;
     return said.substr(0, said.find('\n'));
+}
+
+// The tool's own files beside the outputs in the folder: its runs' temporary files and kept
+// copies.
+std::set<fs::path> RunsFiles(const fs::path& folder)
+{
+    std::set<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".~vornel-") != std::string::npos)
+            files.insert(entry.path());
+    return files;
 }
 
 } // namespace
@@ -81,6 +94,7 @@ TEST(TemporaryFiles, ALinkPlantedWhereAWriterPutsItsFilesIsNeverWrittenThrough)
         "scene build " + path(in, "a.scene") + " " + path(out, "scene") + " --base A --number 1",
         "script compile " + (goldentest::kGolden / "arithmetic.script").string() + " " + path(out, "a.image"),
         "devflags write " + path(out, "prefetch.params") + " --developer 1",
+        "strings build " + path(in, "fr.txt") + " " + path(out, "s.raw"),
         "particles show " + staging + " " + path(out, "particles.png"),
     };
     for (const std::string& command : kCommands) {
@@ -116,51 +130,66 @@ TEST(TemporaryFiles, ALinkPlantedWhereAWriterPutsItsFilesIsNeverWrittenThrough)
 }
 
 // Beside an output, the files a run clears and those it leaves: a user's file named like the
-// files of a run, a file of a live run (holding its files, here from another process namespace,
-// where its process id names no process), what a killed run left.
+// files of a run (of this tool, of its earlier versions, of the game's own writer of saves), a
+// file of a live run (holding its files, here from another process namespace, where its process
+// id names no process), what a killed run left.
 TEST(TemporaryFiles, ARunClearsOnlyWhatKilledRunsLeftBesideItsOutput)
 {
     tooltest::TempFolder temp("vornel-leftovers-");
     const fs::path out = temp.Path() / "out";
     ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 4x4\nfill #ff0000\n"));
-    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "title.png").string();
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "s.txt", "one\ntwo\n"));
+    // Outputs of one file: written by an engine's writer (the picture), and whole from memory (the
+    // string table).
+    const struct {
+        std::string command;
+        fs::path output;
+    } kCases[] = {
+        {"image new " + (temp.Path() / "a.recipe").string() + " " + (out / "title.png").string(), out / "title.png"},
+        {"strings build " + (temp.Path() / "s.txt").string() + " " + (out / "s.raw").string(), out / "s.raw"},
+    };
     fs::create_directories(out);
-    ASSERT_EQ(RunTool(command).first, 0);
-    const std::string ended = EndedProcess();
-    const fs::path user[] = {out / ("title.previous" + ended + ".png"), out / ("title.partial" + ended + ".png"),
-                             out / "title.previous2024.png"};
-    for (const fs::path& file : user)
-        ASSERT_TRUE(tooltest::WriteFile(file, "the user's"));
-    const fs::path live[] = {out / ("title.~vornel-partial-" + ended + ".png"),
-                             out / ("title.~vornel-previous-" + ended + ".png")};
-    std::vector<int> held;
-    for (const fs::path& file : live) {
-        ASSERT_TRUE(tooltest::WriteFile(file, "a live run's"));
-        held.push_back(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.command);
+        const std::string stem = c.output.stem().string(), extension = c.output.extension().string();
+        const auto beside = [&](const std::string& name) { return out / (stem + name + extension); };
+        ASSERT_EQ(RunTool(c.command).first, 0);
+        const std::string ended = EndedProcess();
+        const fs::path user[] = {beside(".previous" + ended), beside(".partial" + ended), beside(".previous2024"),
+                                 out / (c.output.filename().string() + ".tmp-1-2")};
+        for (const fs::path& file : user)
+            ASSERT_TRUE(tooltest::WriteFile(file, "the user's"));
+        const fs::path live[] = {beside(".~vornel-partial-" + ended), beside(".~vornel-previous-" + ended)};
+        std::vector<int> held;
+        for (const fs::path& file : live) {
+            ASSERT_TRUE(tooltest::WriteFile(file, "a live run's"));
+            held.push_back(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+        }
+        const fs::path killed[] = {beside(".~vornel-partial-12345"), beside(".~vornel-previous-abc")};
+        for (const fs::path& file : killed)
+            ASSERT_TRUE(tooltest::WriteFile(file, "a killed run's"));
+        // Named as a killed run's file, a link is not one.
+        const fs::path link = beside(".~vornel-partial-9");
+        fs::create_symlink(temp.Path() / "a.recipe", link);
+
+        ASSERT_EQ(RunTool(c.command).first, 0);
+        for (const fs::path& file : user)
+            EXPECT_EQ(tooltest::ReadFile(file), "the user's") << file;
+        for (const fs::path& file : live)
+            EXPECT_EQ(tooltest::ReadFile(file), "a live run's") << file;
+        for (const fs::path& file : killed)
+            EXPECT_FALSE(fs::exists(file)) << file;
+        EXPECT_TRUE(fs::is_symlink(link));
+        for (int fd : held)
+            ::close(fd);
+
+        // Once the run holding them has ended, its files are a killed run's.
+        ASSERT_EQ(RunTool(c.command).first, 0);
+        for (const fs::path& file : live)
+            EXPECT_FALSE(fs::exists(file)) << file;
+        fs::remove(link);
     }
-    const fs::path killed[] = {out / "title.~vornel-partial-12345.png", out / "title.~vornel-previous-abc.png"};
-    for (const fs::path& file : killed)
-        ASSERT_TRUE(tooltest::WriteFile(file, "a killed run's"));
-    // Named as a killed run's file, a link is not one.
-    const fs::path link = out / "title.~vornel-partial-9.png";
-    fs::create_symlink(temp.Path() / "a.recipe", link);
-
-    ASSERT_EQ(RunTool(command).first, 0);
-    for (const fs::path& file : user)
-        EXPECT_EQ(tooltest::ReadFile(file), "the user's") << file;
-    for (const fs::path& file : live)
-        EXPECT_EQ(tooltest::ReadFile(file), "a live run's") << file;
-    for (const fs::path& file : killed)
-        EXPECT_FALSE(fs::exists(file)) << file;
-    EXPECT_TRUE(fs::is_symlink(link));
-    for (int fd : held)
-        ::close(fd);
-
-    // Once the run holding them has ended, its files are a killed run's.
-    ASSERT_EQ(RunTool(command).first, 0);
-    for (const fs::path& file : live)
-        EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST(TemporaryFiles, AKilledRunsOldCopyIsPutBackWhenTheOutputsNameIsMissing)
@@ -177,4 +206,115 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsPutBackWhenTheOutputsNameIsMissing)
               1);
     EXPECT_EQ(tooltest::ReadFile(output), "the old output");
     EXPECT_FALSE(fs::exists(kept));
+}
+
+// Two runs on one output at once, the first stopped part-way: the second leaves the first's files
+// alone, and the first goes on to its end as if alone.
+TEST(TemporaryFiles, ALiveRunsTemporaryFileIsLeftToItByAnotherRun)
+{
+    tooltest::TempFolder temp("vornel-live-temporary-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "s.txt", "one\ntwo\n"));
+    const fs::path out = temp.Path() / "out";
+    fs::create_directories(out);
+    const std::string command = "strings build " + (temp.Path() / "s.txt").string() + " " + (out / "s.raw").string();
+    ASSERT_EQ(RunTool(command).first, 0);
+    const std::string output = tooltest::ReadFile(out / "s.raw");
+
+    // Stopped with its temporary file written and synced, before it takes the output's name.
+    tooltest::StoppedRun first(command, "-e trace=fsync -e inject=fsync:signal=STOP:when=1");
+    ASSERT_TRUE(first.Stopped()) << first.Errors();
+    const std::set<fs::path> held = RunsFiles(out);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(RunTool(command).first, 0);
+    EXPECT_TRUE(RunsFiles(out) == held) << "the live run's temporary file was cleared";
+    EXPECT_EQ(first.Finish(), 0) << first.Errors();
+    EXPECT_TRUE(RunsFiles(out).empty());
+    EXPECT_EQ(tooltest::ReadFile(out / "s.raw"), output);
+}
+
+// Each run that keeps the old output while it puts its own in place holds its kept copy until it
+// ends, also when another run keeps the same old file: a run ending lets go of its own copy only.
+TEST(TemporaryFiles, EachRunHoldsTheOldOutputItKeepsUntilItEnds)
+{
+    tooltest::TempFolder temp("vornel-live-kept-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n"));
+    const fs::path out = temp.Path() / "out";
+    fs::create_directories(out);
+    // The depfile is put in place before the picture, its old file kept meanwhile.
+    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
+                                " --depfile " + (out / "a.d").string();
+    ASSERT_EQ(RunTool(command).first, 0);
+    const auto output = tooltest::FolderContents(out);
+
+    // Each stopped once it has kept the old depfile by a second name.
+    const std::string kept = "-e trace=link -e inject=link:signal=STOP:when=1";
+    tooltest::StoppedRun first(command, kept);
+    ASSERT_TRUE(first.Stopped()) << first.Errors();
+    tooltest::StoppedRun second(command, kept);
+    ASSERT_TRUE(second.Stopped()) << second.Errors();
+    EXPECT_EQ(first.Finish(), 0) << first.Errors();
+    // The second run's temporary files and its kept copy.
+    const std::set<fs::path> held = RunsFiles(out);
+    ASSERT_EQ(std::count_if(held.begin(), held.end(),
+                            [](const fs::path& file) {
+                                return file.filename().string().find(".~vornel-previous-") != std::string::npos;
+                            }),
+              1);
+
+    EXPECT_EQ(RunTool(command).first, 0);
+    EXPECT_TRUE(RunsFiles(out) == held) << "the live run's kept copy or temporary files were cleared";
+    EXPECT_EQ(second.Finish(), 0) << second.Errors();
+    EXPECT_TRUE(tooltest::FolderContents(out) == output);
+}
+
+// A killed run's kept copy is put back where the output's name is missing, never over an output
+// that a run has placed meanwhile: the run putting it back, stopped there, then fails (its disk
+// full), and the output stays the other run's.
+TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile)
+{
+    tooltest::TempFolder temp("vornel-put-back-race-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "s.txt", "the new output\n"));
+    const fs::path output = temp.Path() / "out" / "s.raw";
+    const fs::path kept = temp.Path() / "out" / "s.~vornel-previous-77.raw";
+    ASSERT_TRUE(tooltest::WriteFile(kept, "the old output"));
+    const std::string command = "strings build " + (temp.Path() / "s.txt").string() + " " + output.string();
+
+    // Stopped once it has looked at, or put something at, the output's name.
+    tooltest::StoppedRun putting(command, "-P " + output.string() + " -e inject=all:signal=STOP:when=1",
+                                 "prlimit --fsize=0 env --default-signal=XFSZ");
+    ASSERT_TRUE(putting.Stopped()) << putting.Errors();
+    ASSERT_EQ(RunTool(command).first, 0);
+    const std::string placed = tooltest::ReadFile(output);
+    ASSERT_NE(placed, "the old output");
+    EXPECT_EQ(putting.Finish(), 1) << putting.Errors();
+    EXPECT_EQ(tooltest::ReadFile(output), placed);
+}
+
+// A run clearing a killed run's second name of the old output holds that file a moment: a run
+// keeping it then meanwhile keeps a whole copy of its own, which it puts back when it fails.
+TEST(TemporaryFiles, AnOldOutputHeldByARunClearingLeftoversIsKeptByACopy)
+{
+    tooltest::TempFolder temp("vornel-kept-copy-");
+    const fs::path out = temp.Path() / "out";
+    fs::create_directories(out);
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n"));
+    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
+                                " --depfile " + (out / "a.d").string();
+    ASSERT_EQ(RunTool(command).first, 0);
+    // The new depfile names one more input; its picture's rename fails on a folder in its place.
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "part.recipe", "size 1x1\nfill #0000ff\n"));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\npicture part.recipe 0 0\n"));
+    fs::remove(out / "a.png");
+    ASSERT_TRUE(tooltest::WriteFile(out / "a.png" / "kept", "kept"));
+    const auto before = tooltest::FolderContents(out);
+
+    const int held = ::open((out / "a.d").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto [status, errors] = RunTool(command, true);
+    ::close(held);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(errors.find("cannot write " + (out / "a.png").string() + ": " + std::strerror(EISDIR) + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(tooltest::FolderContents(out) == before) << "the old depfile was not put back whole";
 }

@@ -2,8 +2,11 @@
 // What the tool's tests share: running the built vornel program (also under strace, which
 // shows and steers its calls on files), a scratch folder for the files they hand it, and
 // reading and writing those files whole.
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,6 +117,92 @@ inline TracedRun RunToolTraced(const std::string& arguments, const std::string& 
     return {status, errors, calls};
 }
 
+// A run of "vornel <arguments>" under strace, stopped once it has made the call that `stop`
+// names (strace's options choosing it, as "-e trace=link -e inject=link:signal=STOP:when=1"),
+// and let go on when told: what another run does meanwhile beside it is then seen. `prefix`
+// goes before the tool's name (as "prlimit --fsize=0"), inside the trace.
+class StoppedRun {
+public:
+    StoppedRun(const std::string& arguments, const std::string& stop, const std::string& prefix = "")
+    {
+        const std::string name = "vornel-stopped-" + std::to_string(std::random_device()());
+        m_trace = (std::filesystem::temp_directory_path() / (name + ".trace")).string();
+        m_errors = (std::filesystem::temp_directory_path() / (name + ".errors")).string();
+        const std::string command =
+            "exec env ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq -o " + m_trace + " " +
+            stop + " " + prefix + " " + kTool + " " + arguments + " >/dev/null 2>" + m_errors;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // A group of its own, strace and the tool, so that both are let go or ended together.
+            ::setpgid(0, 0);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (m_pid > 0)
+            ::setpgid(m_pid, m_pid);
+    }
+
+    ~StoppedRun()
+    {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(-m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::remove(m_trace.c_str());
+        std::remove(m_errors.c_str());
+    }
+
+    StoppedRun(const StoppedRun&) = delete;
+    StoppedRun& operator=(const StoppedRun&) = delete;
+
+    // Whether it stopped at its call: false when it ended first, or did not stop within the
+    // minutes a loaded machine may take.
+    bool Stopped()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (m_pid > 0 && !m_ended && std::chrono::steady_clock::now() < deadline) {
+            // strace says so once the tool is stopped, not before.
+            if (ReadTrace().find("--- stopped by SIGSTOP ---") != std::string::npos)
+                return true;
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // Lets it go on to its end, past any later call that `stop` names too: its exit status, -1
+    // when it did not end normally.
+    int Finish()
+    {
+        while (m_pid > 0 && !m_ended) {
+            ::kill(-m_pid, SIGCONT);
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return m_status;
+    }
+
+    // What the tool wrote to its standard error.
+    std::string Errors() const;
+
+private:
+    std::string ReadTrace() const;
+
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = -1;
+    std::string m_trace, m_errors;
+};
+
 // Writes the bytes as the whole file, making its folder; false when it cannot.
 inline bool WriteFile(const std::filesystem::path& path, const std::string& bytes)
 {
@@ -138,6 +228,16 @@ inline std::string ReadFile(const std::filesystem::path& path)
         bytes.append(buffer, n);
     std::fclose(file);
     return bytes;
+}
+
+inline std::string StoppedRun::Errors() const
+{
+    return ReadFile(m_errors);
+}
+
+inline std::string StoppedRun::ReadTrace() const
+{
+    return ReadFile(m_trace);
 }
 
 // Every file below the folder, by its path relative to it, with its bytes.

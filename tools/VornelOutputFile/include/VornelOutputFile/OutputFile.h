@@ -6,14 +6,21 @@
 //
 // What holds: an output of one file is old or new whatever happens. An output of several files
 // (CommitTogether) is all-or-nothing against every failure inside the process (a write, a sync,
-// a rename, a full disk): each file is then left as it was. A run killed between its renames
-// cannot put back what it renamed: some files are then new, but each whole, and the file naming
-// the others is still old, older than the inputs, so that `make` runs the rule again.
+// a rename, a full disk) until its last file is in place: each file is then left as it was, or,
+// when an old one cannot be put back, the failure says where it is kept. The folder's last sync
+// comes after every file is in place: when it fails, the call fails with the new output in
+// place, perhaps not yet on disk. A run killed between its renames cannot put back what it
+// renamed: some files are then new, but each whole, and the file naming the others is still
+// old, older than the inputs, so that `make` runs the rule again. An output, being a new file,
+// has the mode the umask leaves a new file, not the old output's.
 //
 // The temporary file "NAME.~vornel-partial-TOKEN.EXT" (TOKEN the process id, or random when
 // that name is taken) is made new, never opening what stands at its name, and held by a lock
-// while the run has it, as is an old output kept by "NAME.~vornel-previous-TOKEN.EXT"; a file of
-// those names that no run holds is a killed run's.
+// while the run has it, as is an old output kept by "NAME.~vornel-previous-TOKEN.EXT" by each
+// run keeping it; a file of those names that no run holds is a killed run's. Where a run cannot
+// lock a file it opens only for reading, as it opens another run's (on a file system without
+// locks, or over NFS, which takes no exclusive lock on such a file), none is taken for a killed
+// run's: what killed runs left there stays.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -51,8 +58,10 @@ private:
                                const std::vector<std::string>& gone);
 
     // The temporary and kept files of this output that no run holds: a temporary file is
-    // removed, an old copy too, or put back when the output's name is missing (the only whole
-    // copy left). A file that only looks like one (a link, or another's name) is left alone.
+    // removed, an old copy too, or put back where no file stands at the output's name (the only
+    // whole copy left), never over an output that another run placed meanwhile; where the file
+    // system can neither refuse a rename's replacing nor make a second name, it stays as it is.
+    // A file that only looks like one (a link, or another's name) is left alone.
     // Each folder's names are read once a process: those of a run that ends later are left to
     // the next.
     void ClearLeftovers() const;
@@ -72,7 +81,8 @@ private:
 // over their outputs in the order given, each name going from its old file to its new one in
 // one rename: either all are put in place, or every old output is left as it was and false
 // returned with "cannot write FILE: REASON" in `failure`. When an old output cannot be put back
-// the failure says so: which file is left new and where its old copy is kept.
+// the failure says so: which file is left new and where its old copy is kept. False as well,
+// with every file in place (perhaps not yet on disk), when the last folder cannot be synced.
 //
 // The file that names the others (the element-info file, the construction, the charset, the
 // model, the picture that a depfile is for) comes last: a run stopped part-way then leaves it
