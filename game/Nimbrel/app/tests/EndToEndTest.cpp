@@ -35,6 +35,7 @@
 #include "../../levels/tests/SlidingSolver.h"
 #include "../../levels/tests/WheelsSolver.h"
 #include "BareXServer.h"
+#include "FramePlaces.h"
 #include "NimbrelInterfaces/CObjectsInterfaceMenu.h"
 #include "NimbrelLevels/BlackJackBoard.h"
 #include "NimbrelLevels/TubingBoard.h"
@@ -5473,6 +5474,67 @@ TEST_F(FullScreenHall, AFirstStartOnABareServerShowsWhatAManagedOneShows)
     for (size_t i = 0; i < bare.pixels.size(); ++i)
         differing += !Near(int64_t(bare.pixels[i] & 0xFFFFFFu), int64_t(managed.pixels[i] & 0xFFFFFFu), 24);
     EXPECT_LT(differing, bare.pixels.size() / 100) << "pixels that differ";
+}
+
+// Alt+Enter back from full screen under a window manager. The manager puts the window back where
+// it stood before full screen: after a full-screen start, where it was made (the corner, at the
+// display's size), from where the game sizes and centres it at once; after a switch from the
+// window, at its place, where it stays. (Before the manager's step SDL sizes the window while
+// it is still full screen, which shows for a moment at the corner at the window's inner size:
+// docs/behaviour.md.)
+TEST_F(FullScreenHall, BackFromFullScreenTheWindowStandsWhereItWillStay)
+{
+    if (!CanMakeDisplays())
+        GTEST_SKIP() << "needs an X display, xdotool and openbox (run under xvfb-run)";
+    ManagedDisplay display(1280, 960);
+    ASSERT_TRUE(display.Ready()) << "no window manager on a 1280x960 display";
+    float fit[4] = {};
+    const std::string id = StartHall(display, 1280, 960, fit);
+    ASSERT_NE(id, "");
+    FramePlaces places(display.Name());
+    ASSERT_TRUE(places.Watching());
+    // The window's own geometry once it has stayed the same for half a second.
+    const auto settled = [&](bool fullScreen) {
+        SteadyLook<std::string> steady;
+        return WaitUntil([&] {
+            const std::string geometry = Shell("xdotool getwindowgeometry " + id + " 2>/dev/null");
+            return (geometry.find("Geometry: 1280x960") != std::string::npos) == fullScreen && steady(geometry);
+        }, 30);
+    };
+    const auto say = [](const std::vector<FramePlace>& moves) {
+        std::ostringstream out;
+        for (const FramePlace& p : moves)
+            out << " " << p.x << "," << p.y << " " << p.width << "x" << p.height;
+        return out.str();
+    };
+    const auto switchOver = [&](bool fullScreen) {
+        places.Read(id);
+        EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key alt+Return").c_str()), 0);
+        EXPECT_TRUE(settled(fullScreen)) << (fullScreen ? "no full screen" : "no window") << ": " << Stderr();
+        return places.Read(id);
+    };
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the first switch back" : "a later switch back");
+        const std::vector<FramePlace> moves = switchOver(false);
+        ASSERT_FALSE(moves.empty());
+        const FramePlace place = moves.back();
+        ASSERT_LT(place.width, 1280) << say(moves);
+        // In the middle of the display, give or take the frame's title bar.
+        EXPECT_LE(std::abs(place.x - (1280 - place.width) / 2), 24) << say(moves);
+        EXPECT_LE(std::abs(place.y - (960 - place.height) / 2), 24) << say(moves);
+        if (!first) {
+            // At its size with its frame, nowhere but there.
+            for (const FramePlace& p : moves) {
+                if (p.width == place.width && p.height == place.height) {
+                    EXPECT_TRUE(p.x == place.x && p.y == place.y) << say(moves);
+                }
+            }
+        }
+        switchOver(true);
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0) << Stderr();
 }
 
 // The title's pictures at the 16:9 and 16:10 shapes: the scene's fit (lifted) shows rows of the
