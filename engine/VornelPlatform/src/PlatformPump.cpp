@@ -396,10 +396,10 @@ void CatchTermination()
     if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE))
         return;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // SDL's handlers took every request, and a program that no longer read its events (a
-    // load held by a slow disk, a shutdown that hangs) could then be ended by SIGKILL alone.
-    // This one takes the first request and leaves the default action in place, so that a
-    // second one ends the program wherever it stands.
+    // SDL's handlers would take every request, and a program that no longer reads its events
+    // (a load held by a slow disk, a shutdown that hangs) could then be ended by SIGKILL
+    // alone. This one takes the first request and leaves the default action in place, so
+    // that a second one ends the program wherever it stands.
     for (const int signal : {SIGTERM, SIGINT}) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
