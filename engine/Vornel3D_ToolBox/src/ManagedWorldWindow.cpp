@@ -29,6 +29,32 @@ void KnowDesktop(WindowFitState& fit)
     }
 }
 
+// Centres the window's outer rectangle on the desktop, or puts it in the corner when it is
+// larger. Nothing for a window that is gone.
+void CentreOnDesktop(PlatformWindow* window, WindowFitState& fit)
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+    if (!Platform_GetWindowPosition(window, &x, &y) || !Platform_GetClientSize(window, &width, &height))
+        return;
+    Platform_GetWindowBorders(window, &top, &left, &bottom, &right);
+    KnowDesktop(fit);
+    // The outer rectangle is what is centred, on the desktop itself: the window manager may not
+    // have moved the window yet when its place is read back.
+    int32_t outerX = 0, outerY = 0;
+    const int32_t outerWidth = width + left + right, outerHeight = height + top + bottom;
+    const int32_t desktopWidth = fit.desktopWidth == 65535 ? outerWidth : fit.desktopWidth;
+    const int32_t desktopHeight = fit.desktopHeight == 65535 ? outerHeight : fit.desktopHeight;
+    if (outerWidth <= desktopWidth && outerHeight <= desktopHeight) {
+        outerX += (desktopWidth - outerWidth) / 2;
+        outerY += (desktopHeight - outerHeight) / 2;
+    } else {
+        outerX = 0;
+        outerY = 0;
+    }
+    Platform_SetWindowPosition(window, outerX + left, outerY + top);
+}
+
 }  // namespace
 
 bool CManagedWorld::RendererIs(uint32_t mask) const
@@ -111,28 +137,7 @@ Status CManagedWorld::PlaceWindow()
         return kStatusFailed;
     if (m_pWorldData && m_pWorldData->fullScreen)
         return kStatusOk;
-    PlatformWindow* window = m_pWindowRecord->window;
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    int32_t top = 0, left = 0, bottom = 0, right = 0;
-    if (!Platform_GetWindowPosition(window, &x, &y) || !Platform_GetClientSize(window, &width, &height))
-        return kStatusOk;  // no window to place
-    Platform_GetWindowBorders(window, &top, &left, &bottom, &right);
-    WindowFitState& fit = GetManagedWindowState().fit;
-    KnowDesktop(fit);
-    // The outer rectangle is what is centred, on the desktop itself: the window manager may not
-    // have moved the window yet when its place is read back.
-    int32_t outerX = 0, outerY = 0;
-    const int32_t outerWidth = width + left + right, outerHeight = height + top + bottom;
-    const int32_t desktopWidth = fit.desktopWidth == 65535 ? outerWidth : fit.desktopWidth;
-    const int32_t desktopHeight = fit.desktopHeight == 65535 ? outerHeight : fit.desktopHeight;
-    if (outerWidth <= desktopWidth && outerHeight <= desktopHeight) {
-        outerX += (desktopWidth - outerWidth) / 2;
-        outerY += (desktopHeight - outerHeight) / 2;
-    } else {
-        outerX = 0;
-        outerY = 0;
-    }
-    Platform_SetWindowPosition(window, outerX + left, outerY + top);
+    CentreOnDesktop(m_pWindowRecord->window, GetManagedWindowState().fit);
     return kStatusOk;
 }
 
@@ -197,7 +202,10 @@ Status CManagedWorld::ChangeDisplayMode(const char16_t* /*className*/, const cha
         return fail();
     if (!fullScreen && width > 0 && height > 0) {
         Platform_SetClientSize(window, width, height);
-        Platform_SetWindowPosition(window, 0, 0);  // PlaceWindow centres it from the origin
+        // Where it will stand, at once: the window manager puts a window back where it stood
+        // before full screen (after a first start in full screen, the screen's corner), and
+        // the renderer's restart below takes a while.
+        CentreOnDesktop(window, GetManagedWindowState().fit);
     }
     int32_t clientWidth = width, clientHeight = height;
     Platform_GetClientSize(window, &clientWidth, &clientHeight);

@@ -29,8 +29,8 @@ bool CanShowBoxes()
 }
 
 // SDL shows a box in a process of its own (a fork on X11, zenity on Wayland) and waits for it,
-// waiting on through every signal, while its handlers turn SIGTERM and Ctrl+C into a quit event
-// that nobody reads until the box is closed. So while a box is open, a termination request
+// waiting on through every signal, while the platform's handler turns SIGTERM and Ctrl+C into a
+// quit message that nobody reads until the box is closed. So while a box is open, a termination request
 // kills the box's process: the box call returns and the program ends as it would after the
 // box. The box's process reports its id through a pipe as it starts.
 std::atomic<bool> g_boxOpen{false}; // fork copies it into the box's process
@@ -131,8 +131,8 @@ bool ShowWatchedBox(Uint32 flags, const char* caption, const char* text, bool* s
     const int termination = g_termination.load();
     if (termination == 0)
         return false;
-    // A handler that was there before (SDL's quit event) still hears the request; the default
-    // action is left out, so that the program ends as it does after the box.
+    // A handler that was there before (the platform's quit message) still hears the request;
+    // the default action is left out, so that the program ends as it does after the box.
     const struct sigaction& old = termination == SIGTERM ? oldTerm : oldInt;
     if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN)
         raise(termination);

@@ -1,5 +1,7 @@
 #include "VornelPlatform/PlatformPump.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,6 +31,9 @@ std::deque<PlatformMessage> g_translated;  // the rest of one window event's mes
 std::vector<Timer> g_timers;
 bool g_quitRequested = false;
 int32_t g_quitCode = 0;
+// A request to end (SIGTERM, Ctrl+C), set by the handler and read as a quit message.
+volatile sig_atomic_t g_terminationRequested = 0;
+bool g_terminationCaught = false;
 uint32_t g_buttons = 0;  // MK_ button bits as the pump has reported them
 
 PlatformMessage Make(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -236,7 +241,7 @@ void Translate(const SDL_Event& event, std::vector<PlatformMessage>& out)
 {
     switch (event.type) {
     case SDL_QUIT:
-        // A signal to end (Ctrl+C): the loop ends as on a quit request.
+        // The system asks the program to end: the loop ends as on a quit request.
         out.push_back(Make(nullptr, WM_QUIT, 0, 0));
         return;
     case SDL_WINDOWEVENT:
@@ -369,12 +374,43 @@ bool TakeDueTimer(PlatformMessage* message, Clock::time_point now)
 
 bool AnythingQueued()
 {
-    return !g_posted.empty() || !g_translated.empty() || g_quitRequested;
+    return !g_posted.empty() || !g_translated.empty() || g_quitRequested || g_terminationRequested;
+}
+
+void OnTermination(int)
+{
+    g_terminationRequested = 1;
 }
 
 }  // namespace
 
 namespace PlatformSdl {
+
+void CatchTermination()
+{
+    if (g_terminationCaught)
+        return;
+    g_terminationCaught = true;
+    // A program that wants no handler says so with SDL's own hint (a test program, which
+    // must end on SIGTERM); SDL's handlers stay out either way.
+    if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE))
+        return;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's handlers would take every request, and a program that no longer reads its events
+    // (a load held by a slow disk, a shutdown that hangs) could then be ended by SIGKILL
+    // alone. This one takes the first request and leaves the default action in place, so
+    // that a second one ends the program wherever it stands.
+    for (const int signal : {SIGTERM, SIGINT}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;  // a handler of the program's own
+        struct sigaction action {};
+        action.sa_handler = OnTermination;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
+}
 
 void PumpForgetWindow(PlatformWindow* window)
 {
@@ -402,6 +438,13 @@ bool Platform_PeekMessage(PlatformMessage* message)
     }
     if (TakeTranslated(message) || ReadWindowEvents(message))
         return true;
+    // After the window's events, as SDL's quit event came: keys pressed before the request
+    // are still taken.
+    if (g_terminationRequested) {
+        g_terminationRequested = 0;
+        *message = Make(nullptr, WM_QUIT, 0, 0);
+        return true;
+    }
     if (g_quitRequested) {
         g_quitRequested = false;
         *message = Make(nullptr, WM_QUIT, static_cast<uintptr_t>(static_cast<uint32_t>(g_quitCode)), 0);

@@ -46,8 +46,9 @@ bool StartVideo()
     if (g_videoStarted)
         return true;
     // Closing the last window must not end the program by itself: the engine decides on
-    // WM_CLOSE. A signal (Ctrl+C) still gives SDL_QUIT.
+    // WM_CLOSE.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    CatchTermination();
     // The click that activates a window is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The desktop's screen saver may run; the game does not own the machine.

@@ -4,6 +4,10 @@
 //
 // Order of delivery: posted messages, then window events, then WM_QUIT once a quit was
 // requested, then WM_TIMER for a timer whose deadline passed (one per timer, however late).
+//
+// Under SDL, once a display is opened, the first SIGTERM or SIGINT is a quit request (WM_QUIT)
+// and the next one ends the program at once, whatever it is doing; a program that sets SDL's
+// hint SDL_HINT_NO_SIGNAL_HANDLERS before keeps the system's default for both.
 #include <cstdint>
 
 #include "VornelPlatform/PlatformMessage.h"

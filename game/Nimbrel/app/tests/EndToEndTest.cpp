@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +35,13 @@
 #include "../../levels/tests/SlidingSolver.h"
 #include "../../levels/tests/WheelsSolver.h"
 #include "BareXServer.h"
+#include "FramePlaces.h"
 #include "NimbrelInterfaces/CObjectsInterfaceMenu.h"
 #include "NimbrelLevels/BlackJackBoard.h"
 #include "NimbrelLevels/TubingBoard.h"
 #include "NimbrelWorld/ScreenFit.h"
 #include "Patience.h"
+#include "ProcessThreads.h"
 #include "ProfileDump.h"
 #include "VornelAudio/CAudioEngineAL.h"
 #include "Vornel3D/C3DTextureRaw.h"
@@ -168,6 +171,8 @@ protected:
             setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
             // Sound goes nowhere unless a test says where.
             setenv("ALSOFT_DRIVERS", "null", 1);
+            // The game's own handling of SIGTERM, which the test program keeps out of itself.
+            unsetenv("SDL_NO_SIGNAL_HANDLERS");
             for (const auto& [name, value] : environment)
                 value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
             if (offscreen)
@@ -194,7 +199,8 @@ protected:
     }
 
     // The exit status, or -1 when the program did not end in time, `seconds` on a quiet
-    // machine (it is then killed).
+    // machine: it is then killed with its whole group, and what its threads were doing is kept
+    // for Stderr(), which every failed wait prints.
     int Wait(pid_t pid, int seconds = 60)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds * kPatience);
@@ -204,6 +210,8 @@ protected:
             if (got == pid)
                 break;
             if (std::chrono::steady_clock::now() > end) {
+                lingered += "\n--- " + std::to_string(pid) + " did not end within " +
+                            std::to_string(seconds * kPatience) + " s; its group then:\n" + DescribeProcessGroup(pid);
                 kill(-pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 Forget(pid);
@@ -228,7 +236,7 @@ protected:
         return text.str();
     }
 
-    std::string Stderr() { return ReadFile(root + "/stderr.txt"); }
+    std::string Stderr() { return ReadFile(root + "/stderr.txt") + lingered; }
     // Packs the sample's sources, changed by the caller first, into the working data folder.
     void PackSample(const std::function<void(const std::string& sources)>& change);
 
@@ -314,6 +322,7 @@ protected:
 
     std::string root, work;
     std::vector<pid_t> running;
+    std::string lingered;  // what each program that Wait gave up on was doing
     std::vector<std::pair<std::string, std::string>> environment;  // for the next Start; "" removes
 };
 
@@ -2196,6 +2205,113 @@ TEST_F(Program, WithoutSplashPicturesTheLoadingScreenComesFirst)
     close(pipe);
     EXPECT_EQ(splashFrames, 0);
     EXPECT_GT(int(moon >> 16 & 0xFF), 200) << std::hex << moon;
+}
+
+namespace {
+
+// Whether the process has a handler of its own for the signal (its SigCgt mask).
+bool CatchesSignal(pid_t pid, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
+}
+
+}  // namespace
+
+// SIGTERM ends the game wherever it stands: at once when it comes before the game opened its
+// display, else as a quit, at the game's next look at its messages: in a level while its sound
+// plays too.
+TEST_F(Program, TheGameEndsOnTerminationWhereverItStands)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
+    LinkData();
+    const std::string out = root + "/out.wav";
+    std::ofstream(root + "/alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << out << "\n";
+    environment = {{"ALSOFT_CONF", root + "/alsoft.conf"}, {"ALSOFT_DRIVERS", "wave"}};
+
+    // Sent as it starts: before or after its handler is in place, it ends.
+    pid_t pid = Start("nimbrel", {"--frames", "100000"});
+    kill(pid, SIGTERM);
+    const int status = Wait(pid);
+    EXPECT_TRUE(status == 0 || status == 1000 + SIGTERM) << status << ": " << Stderr();
+
+    // In the hall, once its window shows and the sound device has taken a second or so of sound.
+    fs::remove(out);
+    pid = Start("nimbrel_test_nosplash", {"--level", "hall", "--chapter", "1", "--frames", "100000"});
+    ASSERT_NE(MainWindow(pid), "") << Stderr();
+    std::error_code error;
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(out) && fs::file_size(out, error) > 256 * 1024; }, 30))
+        << "no sound written: " << Stderr();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0) << Stderr();
+}
+
+// A first request is a quit, which the game takes when it next reads its messages; while the
+// world's load waits on a slow disk (the music a pipe that nobody opens, so that opening it
+// waits) it reads none, and a second request ends it at once.
+TEST_F(Program, ASecondTerminationEndsAGameHeldInItsLoad)
+{
+    if (!HaveX11Display())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+    LinkDataWithHeldMusic();
+    const pid_t pid = Start("nimbrel_test_nosplash", {"--frames", "100000"});
+    // Opening a file, on several looks in a row: the pipe, not a file of the load on its way.
+    const std::string call = "/proc/" + std::to_string(pid) + "/syscall";
+    int looks = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        std::ifstream in(call);
+        long number = -1;
+        looks = in >> number && number == SYS_openat ? looks + 1 : 0;
+        return looks >= 4;
+    }, 60)) << "the load never waited on the music: " << Stderr();
+    kill(pid, SIGTERM);
+    // Heard: the handler takes one request and leaves the system's default behind it.
+    EXPECT_TRUE(WaitUntil([&] { return !CatchesSignal(pid, SIGTERM); })) << "the first SIGTERM was not taken";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid, 10), 1000 + SIGTERM) << Stderr();
+}
+
+// A program that does not end: the wait gives up, says what each of its threads was doing, and
+// leaves nothing of it behind.
+TEST_F(Program, AWaitThatGivesUpSaysWhatTheProgramWasDoing)
+{
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        setpgid(0, 0);
+        close(held[1]);
+        // A thread that waits for a byte that never comes, and the main thread joining it.
+        std::thread reader([&] {
+            prctl(PR_SET_NAME, "held_reader");
+            char c = 0;
+            (void)!read(held[0], &c, 1);
+        });
+        reader.join();
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    setpgid(pid, pid);
+    running.push_back(pid);
+    close(held[0]);
+    const std::string comm = "/proc/" + std::to_string(pid) + "/task/";
+    ASSERT_TRUE(WaitUntil([&] { return Shell("cat " + comm + "*/comm 2>/dev/null").find("held_reader") != std::string::npos; }));
+
+    EXPECT_EQ(Wait(pid, 1), -1);
+    const std::string said = Stderr();
+    EXPECT_NE(said.find(std::to_string(pid) + " did not end within"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"held_reader\" state S"), std::string::npos) << said;
+    EXPECT_NE(said.find("system call read"), std::string::npos) << said;
+    EXPECT_NE(said.find("system call futex"), std::string::npos) << said;  // the join
+    EXPECT_NE(kill(pid, 0), 0) << "the program was left running";
+    close(held[1]);
 }
 
 // The hall played while OpenAL writes what it plays to a file: a found item sounds the default
@@ -5475,6 +5591,67 @@ TEST_F(FullScreenHall, AFirstStartOnABareServerShowsWhatAManagedOneShows)
     for (size_t i = 0; i < bare.pixels.size(); ++i)
         differing += !Near(int64_t(bare.pixels[i] & 0xFFFFFFu), int64_t(managed.pixels[i] & 0xFFFFFFu), 24);
     EXPECT_LT(differing, bare.pixels.size() / 100) << "pixels that differ";
+}
+
+// Alt+Enter back from full screen under a window manager. The manager puts the window back where
+// it stood before full screen: after a full-screen start, where it was made (the corner, at the
+// display's size), from where the game sizes and centres it at once; after a switch from the
+// window, at its place, where it stays. (Before the manager's step SDL sizes the window while
+// it is still full screen, which shows for a moment at the corner at the window's inner size:
+// docs/behaviour.md.)
+TEST_F(FullScreenHall, BackFromFullScreenTheWindowStandsWhereItWillStay)
+{
+    if (!CanMakeDisplays())
+        GTEST_SKIP() << "needs an X display, xdotool and openbox (run under xvfb-run)";
+    ManagedDisplay display(1280, 960);
+    ASSERT_TRUE(display.Ready()) << "no window manager on a 1280x960 display";
+    float fit[4] = {};
+    const std::string id = StartHall(display, 1280, 960, fit);
+    ASSERT_NE(id, "");
+    FramePlaces places(display.Name());
+    ASSERT_TRUE(places.Watching());
+    // The window's own geometry once it has stayed the same for half a second.
+    const auto settled = [&](bool fullScreen) {
+        SteadyLook<std::string> steady;
+        return WaitUntil([&] {
+            const std::string geometry = Shell("xdotool getwindowgeometry " + id + " 2>/dev/null");
+            return (geometry.find("Geometry: 1280x960") != std::string::npos) == fullScreen && steady(geometry);
+        }, 30);
+    };
+    const auto say = [](const std::vector<FramePlace>& moves) {
+        std::ostringstream out;
+        for (const FramePlace& p : moves)
+            out << " " << p.x << "," << p.y << " " << p.width << "x" << p.height;
+        return out.str();
+    };
+    const auto switchOver = [&](bool fullScreen) {
+        places.Read(id);
+        EXPECT_EQ(std::system(("xdotool windowfocus --sync " + id + " key alt+Return").c_str()), 0);
+        EXPECT_TRUE(settled(fullScreen)) << (fullScreen ? "no full screen" : "no window") << ": " << Stderr();
+        return places.Read(id);
+    };
+
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "the first switch back" : "a later switch back");
+        const std::vector<FramePlace> moves = switchOver(false);
+        ASSERT_FALSE(moves.empty());
+        const FramePlace place = moves.back();
+        ASSERT_LT(place.width, 1280) << say(moves);
+        // In the middle of the display, give or take the frame's title bar.
+        EXPECT_LE(std::abs(place.x - (1280 - place.width) / 2), 24) << say(moves);
+        EXPECT_LE(std::abs(place.y - (960 - place.height) / 2), 24) << say(moves);
+        if (!first) {
+            // At its size with its frame, nowhere but there.
+            for (const FramePlace& p : moves) {
+                if (p.width == place.width && p.height == place.height) {
+                    EXPECT_TRUE(p.x == place.x && p.y == place.y) << say(moves);
+                }
+            }
+        }
+        switchOver(true);
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Wait(pid), 0) << Stderr();
 }
 
 // The title's pictures at the 16:9 and 16:10 shapes: the scene's fit (lifted) shows rows of the
