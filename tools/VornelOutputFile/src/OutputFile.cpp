@@ -156,22 +156,12 @@ bool Place(const std::string& temporary, const std::string& path, int fd)
 
 // The folder, only this run's, where writers that open their file by name write it before its
 // bytes go to the temporary file: made new (mode 0700) in the system's temporary folder, whose
-// sticky bit keeps others from moving it away, and removed with what it holds when the run
-// ends. A TMPDIR that others could write to without that bit is passed over for /tmp. Empty
-// when it cannot be made.
+// sticky bit keeps others from moving it away, when a file is to go there, and removed once
+// empty, so that a run killed later leaves none behind, and with what it holds when the run
+// ends. A TMPDIR that others could write to without that bit is passed over for /tmp.
 class CPrivateFolder {
 public:
-    CPrivateFolder()
-    {
-        const char* chosen = std::getenv("TMPDIR");
-        struct stat above;
-        if (!chosen || !*chosen || ::stat(chosen, &above) != 0 || !S_ISDIR(above.st_mode) ||
-            ((above.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (above.st_mode & S_ISVTX) == 0))
-            chosen = "/tmp";
-        std::string pattern = std::string(chosen) + "/vornel-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
+    CPrivateFolder() = default;
     ~CPrivateFolder()
     {
         if (m_path.empty())
@@ -182,11 +172,40 @@ public:
         errno = error;
     }
 
-    const std::string& Path() const { return m_path; }
+    // Empty when it cannot be made.
+    const std::string& Path()
+    {
+        if (!m_path.empty())
+            return m_path;
+        const char* chosen = std::getenv("TMPDIR");
+        struct stat above;
+        if (!chosen || !*chosen || ::stat(chosen, &above) != 0 || !S_ISDIR(above.st_mode) ||
+            ((above.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (above.st_mode & S_ISVTX) == 0))
+            chosen = "/tmp";
+        std::string pattern = std::string(chosen) + "/vornel-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+        return m_path;
+    }
+
+    // Removes the folder when nothing is left in it; the next file gets a new one.
+    void Release()
+    {
+        const int error = errno;
+        if (!m_path.empty() && ::rmdir(m_path.c_str()) == 0)
+            m_path.clear();
+        errno = error;
+    }
 
 private:
     std::string m_path;
 };
+
+CPrivateFolder& PrivateFolder()
+{
+    static CPrivateFolder s_folder;
+    return s_folder;
+}
 
 // Marks the file as a live run's for as long as the run holds it open: the lock goes with the
 // run however it ends, and holds across process namespaces, where a process id tells nothing.
@@ -359,8 +378,7 @@ std::FILE* COutputFile::Stream()
 
 const std::string& WriterFolder()
 {
-    static const CPrivateFolder s_folder;
-    return s_folder.Path();
+    return PrivateFolder().Path();
 }
 
 const std::string& COutputFile::WriterPath()
@@ -391,6 +409,7 @@ bool COutputFile::WriteFrom(const std::string& path)
         return false;
     }
     ::unlink(path.c_str());
+    PrivateFolder().Release();
     return Write(bytes.data(), bytes.size());
 }
 

@@ -287,7 +287,7 @@ int CommandModelAtlas(int argc, char** argv)
     // The pages are built in the run's own folder and become outputs only once all are made, so
     // that no file is held for a page the atlas does not make. Each replaces the old page only
     // once every page and the model are whole.
-    const std::string& building = WriterFolder();
+    const std::string building = WriterFolder();
     if (building.empty()) {
         std::fprintf(stderr, "vornel model atlas: cannot build the atlas: no folder of its own for its pages: %s\n",
                      std::strerror(errno));

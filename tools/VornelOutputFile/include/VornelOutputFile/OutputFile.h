@@ -120,8 +120,9 @@ private:
 };
 
 // The folder where COutputFile::WriterPath's files are, made for this run alone (mode 0700, in
-// TMPDIR or /tmp) and removed with what it holds when the run ends; for writers that write
-// several files by one pattern of names. Empty when it cannot be made.
+// TMPDIR or /tmp), removed once its files are taken in (a later file gets a new one) and when
+// the run ends; for writers that write several files by one pattern of names. Empty when it
+// cannot be made.
 const std::string& WriterFolder();
 
 // Why a write failed, for "cannot write FILE: ...": the system's own reason (strerror of the
