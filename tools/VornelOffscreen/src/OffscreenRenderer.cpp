@@ -121,7 +121,7 @@ Status COffscreenRenderer::SavePicture(const std::string& path)
     if (Failed(image.SetPixelsCopy(m_width, m_height, 32, pixels.data())))
         return kStatusOutOfMemory;
     COutputFile output(path);
-    const Status status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
+    const Status status = image.SaveToFile(UtilsString_FromUtf8(output.WriterPath().c_str()).c_str(), false);
     if (Failed(status))
         return status;
     return output.Commit() ? kStatusOk : kStatusImageNotWritable;

@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "VornelUtils/StatusWords.h"
 
@@ -84,6 +86,125 @@ bool Names(const std::string& path, int fd)
     struct stat named, open;
     return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
            named.st_ino == open.st_ino;
+}
+
+// The system's error number when the temporary file's name no longer holds the file this run
+// wrote (someone who may write to the folder put another there): no system call gives it.
+constexpr int kReplaced = -1;
+
+std::string Reason(int error)
+{
+    return error == kReplaced ? "its temporary file was replaced by another" : std::strerror(error);
+}
+
+// Whether the file system can move names without replacing what stands at the other.
+bool Unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
+}
+
+// Gives the temporary's file the output's name, only while the temporary's name still holds
+// that file: a name swapped meanwhile for another's file (a link above all) never becomes the
+// output. Exchanged rather than renamed over, so that the old output is still there to go back
+// when the output's name is not seen holding the file after the move; without an old output, a
+// move that replaces nothing. A file system that cannot do either gets a rename, checked
+// before and after, whose old output is lost when the name was swapped in between.
+bool Place(const std::string& temporary, const std::string& path, int fd)
+{
+    const char* from = temporary.c_str();
+    const char* to = path.c_str();
+    int flags = 0;
+    int moved = -1;
+    // An output that comes or goes meanwhile (another run's) takes the other kind of move.
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        if (!Names(temporary, fd)) {
+            errno = kReplaced;
+            return false;
+        }
+        struct stat old;
+        const bool replacing = ::lstat(to, &old) == 0;
+        if (replacing && S_ISDIR(old.st_mode)) {
+            // A folder is never exchanged for the file.
+            errno = EISDIR;
+            return false;
+        }
+        flags = replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+        moved = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, unsigned(flags));
+        if (moved == 0 || (errno != ENOENT && errno != EEXIST))
+            break;
+    }
+    if (moved != 0 && Unsupported(errno)) {
+        flags = 0;
+        moved = Names(temporary, fd) ? std::rename(from, to) : (errno = kReplaced, -1);
+    }
+    if (moved != 0)
+        return false;
+    if (Names(path, fd)) {
+        // The old output, now at the temporary's name.
+        if (flags == RENAME_EXCHANGE)
+            ::unlink(from);
+        return true;
+    }
+    // Another's file was moved in: it goes back to the temporary's name, the old output to its own.
+    if (flags == RENAME_EXCHANGE)
+        ::renameat2(AT_FDCWD, from, AT_FDCWD, to, unsigned(flags));
+    else if (flags == RENAME_NOREPLACE && ::renameat2(AT_FDCWD, to, AT_FDCWD, from, RENAME_NOREPLACE) != 0)
+        ::unlink(to);
+    errno = kReplaced;
+    return false;
+}
+
+// The folder, only this run's, where writers that open their file by name write it before its
+// bytes go to the temporary file: made new (mode 0700) in the system's temporary folder, whose
+// sticky bit keeps others from moving it away, when a file is to go there, and removed once
+// empty, so that a run killed later leaves none behind, and with what it holds when the run
+// ends. A TMPDIR that others could write to without that bit is passed over for /tmp.
+class CPrivateFolder {
+public:
+    CPrivateFolder() = default;
+    ~CPrivateFolder()
+    {
+        if (m_path.empty())
+            return;
+        const int error = errno;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+        errno = error;
+    }
+
+    // Empty when it cannot be made.
+    const std::string& Path()
+    {
+        if (!m_path.empty())
+            return m_path;
+        const char* chosen = std::getenv("TMPDIR");
+        struct stat above;
+        if (!chosen || !*chosen || ::stat(chosen, &above) != 0 || !S_ISDIR(above.st_mode) ||
+            ((above.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (above.st_mode & S_ISVTX) == 0))
+            chosen = "/tmp";
+        std::string pattern = std::string(chosen) + "/vornel-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+        return m_path;
+    }
+
+    // Removes the folder when nothing is left in it; the next file gets a new one.
+    void Release()
+    {
+        const int error = errno;
+        if (!m_path.empty() && ::rmdir(m_path.c_str()) == 0)
+            m_path.clear();
+        errno = error;
+    }
+
+private:
+    std::string m_path;
+};
+
+CPrivateFolder& PrivateFolder()
+{
+    static CPrivateFolder s_folder;
+    return s_folder;
 }
 
 // Marks the file as a live run's for as long as the run holds it open: the lock goes with the
@@ -180,6 +301,8 @@ COutputFile::COutputFile(std::string path) : m_path(std::move(path))
 COutputFile::~COutputFile()
 {
     const int error = errno;
+    if (!m_written.empty())
+        ::unlink(m_written.c_str());
     if (m_fd >= 0) {
         // Removed while still held, so that no other run takes it for a killed run's meanwhile.
         if (!m_committed && Names(m_temporary, m_fd))
@@ -197,7 +320,7 @@ void COutputFile::CreateTemporary()
         // name, a link above all, is never opened.
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0 && errno != EEXIST) {
-            // The writer's own open of the name meets the same reason.
+            // The reason every write to it gives.
             m_error = errno;
             return;
         }
@@ -209,7 +332,7 @@ void COutputFile::CreateTemporary()
         ::close(m_fd);
         m_fd = -1;
     }
-    // Every name was taken: none is handed to the writer, whose own open would not refuse it.
+    // Every name was taken.
     m_temporary.clear();
     m_error = EEXIST;
 }
@@ -260,11 +383,70 @@ bool COutputFile::Write(const void* bytes, size_t size)
     return true;
 }
 
-bool COutputFile::SyncTemporary() const
+std::FILE* COutputFile::Stream()
+{
+    if (m_fd < 0) {
+        errno = m_error;
+        return nullptr;
+    }
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* stream = fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!stream && fd >= 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+const std::string& WriterFolder()
+{
+    return PrivateFolder().Path();
+}
+
+const std::string& COutputFile::WriterPath()
+{
+    static unsigned s_files = 0;
+    // Without the folder, a name whose opening fails.
+    if (m_written.empty())
+        m_written = (WriterFolder().empty() ? std::string("/nonexistent/vornel") : WriterFolder()) + "/" +
+                    std::to_string(++s_files) + m_path.substr(ExtensionAt(m_path));
+    return m_written;
+}
+
+bool COutputFile::WriteFrom(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::vector<char> bytes;
+    char block[65536];
+    ssize_t n;
+    while ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            bytes.insert(bytes.end(), block, block + n);
+    const int error = errno;
+    ::close(fd);
+    if (n < 0) {
+        errno = error;
+        return false;
+    }
+    ::unlink(path.c_str());
+    PrivateFolder().Release();
+    return Write(bytes.data(), bytes.size());
+}
+
+bool COutputFile::SyncTemporary()
 {
     if (m_fd < 0) {
         errno = m_error;
         return false;
+    }
+    if (!m_written.empty()) {
+        const std::string written = std::move(m_written);
+        m_written.clear();
+        if (!WriteFrom(written))
+            return false;
     }
     return ::fsync(m_fd) == 0;
 }
@@ -278,7 +460,7 @@ void COutputFile::Placed()
 
 bool COutputFile::Commit()
 {
-    if (!SyncTemporary() || std::rename(m_temporary.c_str(), m_path.c_str()) != 0)
+    if (!SyncTemporary() || !Place(m_temporary, m_path, m_fd))
         return false;
     Placed();
     return SyncFolder(FolderOf(m_path));
@@ -388,7 +570,7 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
                     const std::vector<std::string>& gone)
 {
     const auto cannot = [&](const char* what, const std::string& path) {
-        failure = std::string("cannot ") + what + " " + path + ": " + std::strerror(errno);
+        failure = std::string("cannot ") + what + " " + path + ": " + Reason(errno);
     };
     // Every file whole on the disk before any takes its name.
     for (COutputFile* output : outputs)
@@ -426,7 +608,7 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
             if (!synced)
                 break;
         }
-        if (std::rename(output.m_temporary.c_str(), output.m_path.c_str()) != 0)
+        if (!Place(output.m_temporary, output.m_path, output.m_fd))
             break;
         output.Placed();
     }
@@ -491,7 +673,7 @@ bool COutputFolder::Make(const std::string& path)
 
 std::string WriteFailure(Status status)
 {
-    return errno != 0 ? std::strerror(errno) : StatusWords(status);
+    return errno != 0 ? Reason(errno) : StatusWords(status);
 }
 
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size)

@@ -95,7 +95,7 @@ int Render(int argc, char** argv)
                              std::to_string(spacing);
     COutputFile table((folder / (name + ".glyph")).string());
     {
-        UtilsStream_File stream(kStreamWrite, UtilsString_FromUtf8(table.TemporaryPath().c_str()).c_str());
+        UtilsStream_File stream(kStreamWrite, UtilsString_FromUtf8(table.WriterPath().c_str()).c_str());
         status = stream.Open();
         if (Succeeded(status))
             status = WriteGlyphTable(sheet, charSize, &stream);
@@ -112,7 +112,7 @@ int Render(int argc, char** argv)
     status = pixels ? image.AttachPixels(uint16_t(kGlyphSheetWidth), uint16_t(sheet.height), 32, pixels.get())
                     : kStatusOutOfMemory;
     if (Succeeded(status))
-        status = image.SaveToFile(UtilsString_FromUtf8(picture.TemporaryPath().c_str()).c_str(), false);
+        status = image.SaveToFile(UtilsString_FromUtf8(picture.WriterPath().c_str()).c_str(), false);
     if (Failed(status)) {
         std::fprintf(stderr, "vornel font: cannot write %s: %s\n", picture.Path().c_str(),
                      WriteFailure(status).c_str());
@@ -402,7 +402,7 @@ int Build(int argc, char** argv)
                                : kStatusOutOfMemory;
         errno = 0;
         if (Succeeded(saved))
-            saved = image.SaveToFile(UtilsString_FromUtf8(pages[p]->TemporaryPath().c_str()).c_str(), false);
+            saved = image.SaveToFile(UtilsString_FromUtf8(pages[p]->WriterPath().c_str()).c_str(), false);
         if (Failed(saved)) {
             std::fprintf(stderr, "vornel font: cannot write %s: %s\n", pages[p]->Path().c_str(),
                          WriteFailure(saved).c_str());

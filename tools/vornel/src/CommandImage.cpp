@@ -109,7 +109,7 @@ int Convert(const char* in, const char* out)
         return 1;
     }
     COutputFile output(out);
-    const Status status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
+    const Status status = image.SaveToFile(UtilsString_FromUtf8(output.WriterPath().c_str()).c_str(), false);
     image.Release();
     if (Failed(status)) {
         std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, WriteFailure(status).c_str());
@@ -179,7 +179,7 @@ int New(const char* recipePath, const char* out, const char* depfile)
     std::unique_ptr<COutputFile> dependencies(depfile ? new COutputFile(depfile) : nullptr);
     Status status = image.SetPixelsCopy(uint16_t(width), uint16_t(height), uint8_t(channels * 8), block.data());
     if (Succeeded(status))
-        status = image.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), false);
+        status = image.SaveToFile(UtilsString_FromUtf8(output.WriterPath().c_str()).c_str(), false);
     image.Release();
     if (Failed(status)) {
         std::fprintf(stderr, "vornel image: cannot write %s: %s\n", out, WriteFailure(status).c_str());

@@ -39,7 +39,7 @@ bool Load(C3DObjectRaw& raw, const char* path)
 int Save(C3DObjectRaw& raw, const char* path, uint32_t flags)
 {
     COutputFile output(path);
-    const Status status = raw.SaveToFile(UtilsString_FromUtf8(output.TemporaryPath().c_str()).c_str(), flags);
+    const Status status = raw.SaveToFile(UtilsString_FromUtf8(output.WriterPath().c_str()).c_str(), flags);
     if (Failed(status)) {
         std::fprintf(stderr, "vornel model: cannot write %s (a .3dx file): %s\n", path, WriteFailure(status).c_str());
         return 1;

@@ -176,21 +176,24 @@ std::string Folder(std::string path)
     return path;
 }
 
-// What a page's temporary file holds until the atlas writes the page over it.
-constexpr char kUnwrittenPage = '-';
+// The name of the atlas's page `page`, in the output folder as in the folder it is built in,
+// which the engine gives it by this pattern.
+constexpr char16_t kPagePattern[] = u"atlas.%d.png";
+std::string PageName(size_t page)
+{
+    return "atlas." + std::to_string(page) + ".png";
+}
 
-// The page being written when the atlas failed, none (the count of pages) when it failed before
-// writing: pages are written in order, each over its temporary file, so it is the last one
-// begun, or the one after it when its file could not be opened.
-size_t FailedPage(const std::vector<std::unique_ptr<COutputFile>>& pages, Status status)
+// The page being written when the atlas failed, none (-1) when it failed before writing: pages
+// are written in order into the run's own folder, each to a file of its own, so it is the last
+// one there, or the one after it when its file could not be made.
+ptrdiff_t FailedPage(const std::string& folder, Status status)
 {
     std::error_code ignored;
-    size_t begun = 0;
-    while (begun < pages.size() && std::filesystem::file_size(pages[begun]->TemporaryPath(), ignored) != 1)
-        ++begun;
-    if (status == kStatusImageNotWritable)
-        return begun;
-    return begun > 0 ? begun - 1 : pages.size();
+    ptrdiff_t made = 0;
+    while (std::filesystem::exists(folder + "/" + PageName(size_t(made)), ignored))
+        ++made;
+    return status == kStatusImageNotWritable ? made : made - 1;
 }
 
 } // namespace
@@ -222,7 +225,7 @@ int CommandModelShape(int argc, char** argv)
         return 1;
     }
     COutputFile output(out);
-    status = object->SaveModelToFile(Wide(output.TemporaryPath()).c_str(), kModelAllBlocks);
+    status = object->SaveModelToFile(Wide(output.WriterPath()).c_str(), kModelAllBlocks);
     if (Failed(status) || !output.Commit()) {
         std::fprintf(stderr, "vornel model shape: cannot write %s: %s\n", out, WriteFailure(status).c_str());
         return 1;
@@ -281,42 +284,24 @@ int CommandModelAtlas(int argc, char** argv)
         C3DTexture* texture = object->GetTexture(g, 0);
         before.push_back(texture && texture->GetName() ? texture->GetName() : u"");
     }
-    // Each page goes to its output's temporary file, and replaces the old page only once every
-    // page and the model are whole. A page holds one group at least.
-    std::vector<std::unique_ptr<COutputFile>> pageOutputs;
-    for (size_t p = 0; p < chosen.size(); ++p)
-        pageOutputs.push_back(std::make_unique<COutputFile>(outFolder + "atlas." + std::to_string(p) + ".png"));
-    // The pages are written by one pattern of names, which their temporary files share unless a
-    // name was taken; each is marked as not yet written.
-    const std::string first = std::filesystem::path(pageOutputs[0]->TemporaryPath()).filename().string();
-    const std::string temporaryPattern = "atlas.%d" + first.substr(std::min(first.size(), std::strlen("atlas.0")));
-    for (size_t p = 0; p < pageOutputs.size(); ++p) {
-        const std::string name = "atlas." + std::to_string(p) + temporaryPattern.substr(std::strlen("atlas.%d"));
-        if (std::filesystem::path(pageOutputs[p]->TemporaryPath()).filename() != name) {
-            errno = EEXIST;
-        } else if (pageOutputs[p]->Write(&kUnwrittenPage, 1)) {
-            continue;
-        }
-        std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", pageOutputs[p]->Path().c_str(),
+    // The pages are built in the run's own folder and become outputs only once all are made, so
+    // that no file is held for a page the atlas does not make. Each replaces the old page only
+    // once every page and the model are whole.
+    const std::string building = WriterFolder();
+    if (building.empty()) {
+        std::fprintf(stderr, "vornel model atlas: cannot build the atlas: no folder of its own for its pages: %s\n",
                      std::strerror(errno));
         return 1;
     }
-    const auto finalName = [&](const std::string& file) -> std::string {
-        for (size_t p = 0; p < pageOutputs.size(); ++p)
-            if (std::filesystem::path(pageOutputs[p]->TemporaryPath()).filename() == file)
-                return "atlas." + std::to_string(p) + ".png";
-        return file;
-    };
-    const std::u16string pages = Wide(outFolder);
     errno = 0;
-    status = object->BuildTextureAtlas(pages.c_str(), Wide(temporaryPattern).c_str(), nullptr, chosen.data(),
+    status = object->BuildTextureAtlas(Wide(building + "/").c_str(), kPagePattern, nullptr, chosen.data(),
                                        uint16_t(width), uint16_t(height), force ? 1 : 0);
     if (Failed(status)) {
         const int error = errno;
-        const size_t page = FailedPage(pageOutputs, status);
-        if (error != 0 && page < pageOutputs.size())
-            std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", pageOutputs[page]->Path().c_str(),
-                         std::strerror(error));
+        const ptrdiff_t page = FailedPage(building, status);
+        if (error != 0 && page >= 0)
+            std::fprintf(stderr, "vornel model atlas: cannot write %s%s: %s\n", outFolder.c_str(),
+                         PageName(size_t(page)).c_str(), std::strerror(error));
         else
             std::fprintf(stderr, "vornel model atlas: cannot build the atlas: %s\n", StatusWords(status).c_str());
         return 1;
@@ -330,8 +315,7 @@ int CommandModelAtlas(int argc, char** argv)
         C3DTexture* texture = object->GetTexture(g, 0);
         if (!texture || !texture->GetName() || texture->GetName() == before[g])
             continue;
-        const std::string file =
-            finalName(std::filesystem::path(UtilsString_ToUtf8(texture->GetName())).filename().string());
+        const std::string file = std::filesystem::path(UtilsString_ToUtf8(texture->GetName())).filename().string();
         status = raw.SetGroupTexture(g, file.c_str(), texture->GetFlags(), texture->GetSecond());
         if (made.insert(file).second)
             std::printf("%s%s: %u x %u\n", outFolder.c_str(), file.c_str(), texture->GetWidth(),
@@ -344,10 +328,19 @@ int CommandModelAtlas(int argc, char** argv)
                      width, height);
         return 1;
     }
+    std::vector<std::unique_ptr<COutputFile>> pageOutputs;
+    for (size_t p = 0; p < made.size(); ++p) {
+        pageOutputs.push_back(std::make_unique<COutputFile>(outFolder + PageName(p)));
+        if (!pageOutputs.back()->WriteFrom(building + "/" + PageName(p))) {
+            std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", pageOutputs.back()->Path().c_str(),
+                         WriteFailure(kStatusFailed).c_str());
+            return 1;
+        }
+    }
     const std::string modelPath = outFolder + std::filesystem::path(in).filename().string();
     COutputFile output(modelPath);
     if (Succeeded(status))
-        status = raw.SaveToFile(Wide(output.TemporaryPath()).c_str(), kModelAllBlocks);
+        status = raw.SaveToFile(Wide(output.WriterPath()).c_str(), kModelAllBlocks);
     if (Failed(status)) {
         std::fprintf(stderr, "vornel model atlas: cannot write %s: %s\n", modelPath.c_str(),
                      WriteFailure(status).c_str());

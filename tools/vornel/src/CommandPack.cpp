@@ -92,7 +92,7 @@ int Create(const char* outPath, char** folderPaths, int folderCount)
 
     // A pack that cannot be written whole leaves the one that was there.
     COutputFile output(outPath);
-    std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
+    std::FILE* file = output.Stream();
     if (file == nullptr) {
         std::fprintf(stderr, "vornel pack: cannot write %s: %s\n", outPath, WriteFailure(kStatusFailed).c_str());
         return 1;

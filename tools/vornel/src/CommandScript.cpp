@@ -60,7 +60,7 @@ int WriteImage(const char* in, const char* out, const char* builtins)
     bool written = false;
     if (module) {
         COutputFile output(out);
-        written = ScriptModule_WriteImageA(vm, module, output.TemporaryPath().c_str()) >= 0 && output.Commit();
+        written = ScriptModule_WriteImageA(vm, module, output.WriterPath().c_str()) >= 0 && output.Commit();
         if (!written)
             std::fprintf(stderr, "vornel script: cannot write %s: %s\n", out, WriteFailure(kStatusFailed).c_str());
     }

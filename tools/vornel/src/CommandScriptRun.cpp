@@ -155,7 +155,7 @@ bool SaveState(ScriptVM* vm, ScriptModule* module, const std::string& path)
     uint8_t* (*const savers[3])(ScriptVM*, ScriptModule*, size_t*) = {
         ScriptModule_SaveGlobals, ScriptModule_SaveRunState, ScriptModule_SaveSynchronized};
     COutputFile output(path);
-    const std::u16string widePath = UtilsString_FromUtf8(output.TemporaryPath().c_str());
+    const std::u16string widePath = UtilsString_FromUtf8(output.WriterPath().c_str());
     UtilsStream_File file(kStreamWrite, widePath.c_str());
     if (file.Create() < 0)
         return false;

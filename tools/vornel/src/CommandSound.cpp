@@ -29,7 +29,7 @@ int New(const char* recipePath, const char* outPath)
         return 1;
     }
     COutputFile output(outPath);
-    std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
+    std::FILE* file = output.Stream();
     Status status = file ? kStatusOk : kStatusFailed;
     if (file) {
         status = Wave_WritePcm(file, recipe.rate, uint16_t(recipe.bits), uint16_t(recipe.channels), pcm);

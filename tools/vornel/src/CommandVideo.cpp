@@ -109,7 +109,7 @@ int New(int argc, char** argv)
         return 1;
     }
     COutputFile output(outPath);
-    std::FILE* file = std::fopen(output.TemporaryPath().c_str(), "wb");
+    std::FILE* file = output.Stream();
     bool ok = file != nullptr;
     if (ok) {
         ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,31 @@ protected:
                         at.substr(6) + "\n";
             }
         text += "index 0 1 2 0 2 3\nindex 0 1 2 0 2 3\n";
+        ASSERT_TRUE(tooltest::WriteFile(Path("m.txt"), text));
+        ASSERT_EQ(RunTool("model build " + Path("m.txt") + " " + Path("m.3dx")).first, 0);
+    }
+
+    // m.3dx: `groups` quads, each showing its own 4 x 4 piece of tex/a.png (256 x 256).
+    void ManyGroupModel(int groups)
+    {
+        const std::string count = std::to_string(groups);
+        std::string text = "model groups " + count + " vertices " + std::to_string(4 * groups) + " indices " +
+                           std::to_string(6 * groups) + " index-width 1\n"
+                           "blocks position normal diffuse color2 uv texture-name\n";
+        for (int g = 0; g < groups; ++g)
+            text += "group " + std::to_string(g) + " base " + std::to_string(4 * g) + " vertices 4 first " +
+                    std::to_string(6 * g) + " indices 6\ntexture-name \"a.png\"\n";
+        const float side = 4.0f / 256;
+        for (int g = 0; g < groups; ++g) {
+            const float u = float(g % 64) * side, v = float(g / 64) * side;
+            const float corners[4][4] = {{0, 0, u, v + side}, {1, 0, u + side, v + side}, {1, 1, u + side, v}, {0, 1, u, v}};
+            for (const auto& c : corners)
+                text += "vertex " + std::to_string(int(c[0])) + " " + std::to_string(int(c[1])) +
+                        " 0 normal 0 0 -1 diffuse 0xFFFFFFFF color2 0xFF000000 uv " + std::to_string(c[2]) + " " +
+                        std::to_string(c[3]) + "\n";
+        }
+        for (int g = 0; g < groups; ++g)
+            text += "index 0 1 2 0 2 3\n";
         ASSERT_TRUE(tooltest::WriteFile(Path("m.txt"), text));
         ASSERT_EQ(RunTool("model build " + Path("m.txt") + " " + Path("m.3dx")).first, 0);
     }
@@ -175,6 +201,40 @@ TEST_F(ModelShapeCommandTest, AnAtlasThatCannotBePutInPlaceKeepsTheOldPagesAndMo
         EXPECT_TRUE(tooltest::FolderContents(Path("out")) == before)
             << "an old page or model was replaced, or a file was left beside them";
     }
+}
+
+// Pages are held open only once made: a model of more groups than the common limit of open files
+// (1,024) has its atlas of about a hundred pages. The first page's first temporary name is
+// taken, by a file a run of the same process id in another process namespace holds: the page
+// takes another name.
+TEST_F(ModelShapeCommandTest, AnAtlasOfMoreGroupsThanOpenFilesIsBuiltAndAPageTakesAnotherNameForATakenOne)
+{
+    std::filesystem::create_directories(Path("tex"));
+    std::filesystem::create_directories(Path("out"));
+    Picture("tex/a.png", 256, 255, 0, 0);
+    ManyGroupModel(1100);
+    const std::string planted = Path("out") + "/atlas.0.~vornel-partial-$$.png";
+    const auto [status, errors] = tooltest::RunShell(
+        "ulimit -n 1024 && exec 9>\"" + planted + "\" && flock -x 9 && echo planted >&9 && exec " + tooltest::kTool +
+        " model atlas " + Path("m.3dx") + " " + Path("tex") + " " + Path("out") + " --page 64x64 --force 2>&1 >/dev/null");
+    ASSERT_EQ(status, 0) << errors;
+    std::set<std::string> pages;
+    size_t held = 0;
+    for (const auto& [name, bytes] : tooltest::FolderContents(Path("out"))) {
+        if (name.find(".~vornel-partial-") != std::string::npos) {
+            EXPECT_EQ(bytes, "planted\n") << name;
+            ++held;
+        } else if (name != "m.3dx") {
+            pages.insert(name);
+        }
+    }
+    EXPECT_EQ(held, 1u) << "the file held by another run was removed";
+    EXPECT_GT(pages.size(), 50u);
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_EQ(pages.count("atlas." + std::to_string(p) + ".png"), 1u) << p;
+    const auto [infoStatus, info] = RunTool("model info " + Path("out/m.3dx"));
+    ASSERT_EQ(infoStatus, 0);
+    EXPECT_NE(info.find("atlas." + std::to_string(pages.size() - 1) + ".png"), std::string::npos) << info;
 }
 
 } // namespace

@@ -72,7 +72,9 @@ struct TracedCall {
 
 // A run of "vornel <arguments>" under strace: its exit status (-1 when the program did not end
 // normally, as when strace killed it), its standard error and the calls it made that sync,
-// link, rename or remove files or read a folder's names, in order.
+// link, rename or remove files or read a folder's names, in order. A file takes its name by
+// renameat2 (exchanged with the old file, or replacing none), listed as a rename of its two
+// names.
 struct TracedRun {
     int status;
     std::string errors;
@@ -100,9 +102,13 @@ inline TracedRun RunToolTraced(const std::string& arguments, const std::string& 
         if (open == std::string::npos || text.compare(0, 3, "+++") == 0 || text.compare(0, 3, "---") == 0)
             continue;
         TracedCall call{text.substr(0, open), {}};
-        // Names are quoted, a descriptor's file follows it in angle brackets.
+        // Names are quoted, a descriptor's file follows it in angle brackets (but the folders of
+        // renameat2's names, which are given whole).
+        const bool renameat = call.name == "renameat2";
+        if (renameat)
+            call.name = "rename";
         for (size_t at = open; at < text.size(); ++at) {
-            const char close = text[at] == '"' ? '"' : text[at] == '<' ? '>' : 0;
+            const char close = text[at] == '"' ? '"' : text[at] == '<' && !renameat ? '>' : 0;
             const size_t end = close ? text.find(close, at + 1) : std::string::npos;
             if (end == std::string::npos)
                 continue;

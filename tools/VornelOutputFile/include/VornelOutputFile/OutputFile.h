@@ -1,8 +1,8 @@
 #pragma once
 // An output file written whole or not at all: the writer fills a temporary file beside the
-// output (same extension, so writers that choose the format by the name still do), which is
-// synced and renamed over the output only when complete, and the folder synced after, so that
-// the name always holds one whole version, also after a crash or a power cut.
+// output, which is synced and renamed over the output only when complete, and the folder
+// synced after, so that the name always holds one whole version, also after a crash or a power
+// cut.
 //
 // What holds: an output of one file is old or new whatever happens. An output of several files
 // (CommitTogether) is all-or-nothing against every failure inside the process (a write, a sync,
@@ -21,7 +21,16 @@
 // lock a file it opens only for reading, as it opens another run's (on a file system without
 // locks, or over NFS, which takes no exclusive lock on such a file), none is taken for a killed
 // run's: what killed runs left there stays.
+//
+// Others who may write to the output's folder can swap the temporary's name for a link or a
+// file of theirs while the run writes: the temporary is written only through the descriptor
+// that made it, never opened again by its name, and takes the output's name only while its
+// name is seen holding that file, before the move and after it; else the old output stays and
+// the write fails ("its temporary file was replaced by another"). A file system that can
+// neither exchange two names nor refuse to replace one gets a rename checked before and after:
+// a swap made in that very instant still fails the write, but the old output is then lost.
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,16 +50,22 @@ public:
     COutputFile& operator=(const COutputFile&) = delete;
 
     const std::string& Path() const { return m_path; }
-    // Where the writer writes, opening it by its name: the file is there, made by this run. When
-    // it could not be made, a name whose opening meets the same reason, or none (every name
-    // tried was taken).
-    const std::string& TemporaryPath() const { return m_temporary; }
+    // A stream writing the temporary file from its start, which the caller closes; null with the
+    // reason in the system's error number.
+    std::FILE* Stream();
+    // Where a writer that opens its file by name (the engine's image and model writers) writes
+    // it: a file with the output's extension in a folder that only this run can enter. Its bytes
+    // become the temporary file's when the output is committed.
+    const std::string& WriterPath();
     // Writes the bytes as the whole temporary file; false with the reason in the system's error
     // number.
     bool Write(const void* bytes, size_t size);
+    // Writes the bytes of the file at `path` (one a writer wrote into the run's own folder) as
+    // the whole temporary file, and removes that file.
+    bool WriteFrom(const std::string& path);
     // Syncs the temporary file, renames it over the output and syncs the folder; false (and the
     // old output) when it cannot, or when only the folder cannot be synced (the new output is
-    // then in place, perhaps not yet on disk).
+    // then in place, perhaps not yet on disk). What a writer left at WriterPath is written first.
     bool Commit();
 
 private:
@@ -66,12 +81,14 @@ private:
     // the next.
     void ClearLeftovers() const;
     void CreateTemporary();
-    bool SyncTemporary() const;
+    // Takes in what a writer left at WriterPath, and syncs the temporary file.
+    bool SyncTemporary();
     // The temporary file has the output's name: nothing is left to hold.
     void Placed();
 
     std::string m_path;
     std::string m_temporary;
+    std::string m_written;  // WriterPath once handed out, until its bytes are taken in
     int m_fd = -1;      // the temporary file, held while it is this run's
     int m_error = 0;    // why it could not be made
     bool m_committed = false;
@@ -114,9 +131,15 @@ private:
     std::vector<std::string> m_made;  // the deepest last
 };
 
+// The folder where COutputFile::WriterPath's files are, made for this run alone (mode 0700, in
+// TMPDIR or /tmp), removed once its files are taken in (a later file gets a new one) and when
+// the run ends; for writers that write several files by one pattern of names. Empty when it
+// cannot be made.
+const std::string& WriterFolder();
+
 // Why a write failed, for "cannot write FILE: ...": the system's own reason (strerror of the
-// error number the failed call left), or the writer's status in words when the system gave
-// none (a writer that refused its data).
+// error number the failed call left; that the temporary file was replaced), or the writer's
+// status in words when the system gave none (a writer that refused its data).
 std::string WriteFailure(Status status);
 
 // Writes the bytes as the whole file at `path` through a COutputFile: true when it is there;
