@@ -144,16 +144,7 @@ TEST(SwappedTemporary, AFileSwappedForALinkWhileTheToolWritesIsNeverWrittenThrou
     const fs::path victim = temp.Path() / "victim.txt";
     const std::string kept = "a file of the user's, outside the output folder\n";
     ASSERT_TRUE(tooltest::WriteFile(victim, kept));
-    ASSERT_TRUE(tooltest::WriteFile(in / "a.recipe", "size 4x4\nfill #ff0000\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "settings.ini", "[GAME]\nLEVEL=4\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "data" / "a.txt", "a"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "t.wav.recipe", "rate 8000\nbits 8\nchannels 1\ntone 0 0.1 sine 440\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "fr.txt", "Où est la clé ?"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "a.construct", "identity A\nobject title MENU\nobject hall EXPLO\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "a.scene", "object a\nelement e at=0,0 size=10,10\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "m.txt", tooltest::TexturedQuadModel()));
-    fs::create_directories(in / "tex");
-    ASSERT_EQ(RunTool("image new " + path(in, "a.recipe") + " " + path(in, "tex/a.png")).first, 0);
+    ASSERT_TRUE(tooltest::WriteCommandInputs(in));
     ASSERT_EQ(RunTool("model build " + path(in, "m.txt") + " " + path(in, "m.3dx")).first, 0);
     ASSERT_EQ(RunTool("video new " + path(in, "card.ogv") + " 32x16 4 1 --channels 0").first, 0);
     const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -62,23 +62,15 @@ TEST(TemporaryFiles, ALinkPlantedWhereAWriterPutsItsFilesIsNeverWrittenThrough)
     const auto path = [&](const fs::path& folder, const std::string& name) { return (folder / name).string(); };
     const fs::path victim = temp.Path() / "victim.txt";
     ASSERT_TRUE(tooltest::WriteFile(victim, "a file of the user's, outside the output folder\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "a.recipe", "size 4x4\nfill #ff0000\n"));
-    for (const fs::path& folder : {in / "tex", out / "scene", out / "c"})
+    ASSERT_TRUE(tooltest::WriteCommandInputs(in));
+    for (const fs::path& folder : {out / "scene", out / "c"})
         fs::create_directories(folder);
-    ASSERT_TRUE(tooltest::WriteFile(in / "settings.ini", "[GAME]\nLEVEL=4\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "data" / "a.txt", "a"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "t.wav.recipe", "rate 8000\nbits 8\nchannels 1\ntone 0 0.1 sine 440\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "fr.txt", "Où est la clé ?"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "a.construct", "identity A\nobject title MENU\nobject hall EXPLO\n"));
-    ASSERT_TRUE(tooltest::WriteFile(in / "a.scene", "object a\nelement e at=0,0 size=10,10\n"));
-    ASSERT_EQ(RunTool("image new " + path(in, "a.recipe") + " " + path(in, "tex/a.png")).first, 0);
-    ASSERT_TRUE(tooltest::WriteFile(in / "m.txt", tooltest::TexturedQuadModel()));
     const std::string face = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     const std::string staging = std::string(VORNEL_BINARY_DIR) + "/sample_staging";
 
-    // Every way the tool writes: an engine's writer opening the temporary file by its name
-    // (pictures, models, fonts, pages, scripts), the tool's own (packs, sounds, videos, depfiles)
-    // and the whole-file writer; one file or several put in place together.
+    // Every way the tool writes: the engine's writers (pictures, models, fonts, pages, scripts),
+    // the tool's own streams (packs, sounds, videos, depfiles) and the whole-file writer; one file
+    // or several put in place together.
     const std::string kCommands[] = {
         "image new " + path(in, "a.recipe") + " " + path(out, "a.png") + " --depfile " + path(out, "a.d"),
         "image convert " + path(in, "tex/a.png") + " " + path(out, "b.jpg"),

@@ -270,6 +270,24 @@ inline std::string TexturedQuadModel()
     return model + "index 0 1 2 0 2 3\n";
 }
 
+// The inputs of every command that writes, in the folder `in`: a picture's recipe and the
+// picture made of it (tex/a.png), settings, a folder to pack, a sound's recipe, a French text, a
+// construction, a scene and a model of one quad textured by the picture. False when one cannot be
+// made.
+inline bool WriteCommandInputs(const std::filesystem::path& in)
+{
+    const auto path = [&in](const char* name) { return (in / name).string(); };
+    std::error_code error;
+    return WriteFile(in / "a.recipe", "size 4x4\nfill #ff0000\n") &&
+           WriteFile(in / "settings.ini", "[GAME]\nLEVEL=4\n") && WriteFile(in / "data" / "a.txt", "a") &&
+           WriteFile(in / "t.wav.recipe", "rate 8000\nbits 8\nchannels 1\ntone 0 0.1 sine 440\n") &&
+           WriteFile(in / "fr.txt", "Où est la clé ?") &&
+           WriteFile(in / "a.construct", "identity A\nobject title MENU\nobject hall EXPLO\n") &&
+           WriteFile(in / "a.scene", "object a\nelement e at=0,0 size=10,10\n") &&
+           WriteFile(in / "m.txt", TexturedQuadModel()) && (std::filesystem::create_directories(in / "tex", error) || !error) &&
+           RunTool("image new " + path("a.recipe") + " " + path("tex/a.png")).first == 0;
+}
+
 // A new folder in the system's temporary folder, removed with all it holds.
 class TempFolder {
 public:
