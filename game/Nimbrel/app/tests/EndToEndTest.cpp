@@ -320,6 +320,16 @@ protected:
         return Shell("xwininfo -root -tree 2>/dev/null").find("\"" + name + "\":") != std::string::npos;
     }
 
+    // The next program started plays its sound into this wave file (OpenAL Soft's wave driver)
+    // in place of a device; the file's path.
+    std::string PlayToWave()
+    {
+        const std::string out = root + "/out.wav";
+        std::ofstream(root + "/alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << out << "\n";
+        environment = {{"ALSOFT_CONF", root + "/alsoft.conf"}, {"ALSOFT_DRIVERS", "wave"}};
+        return out;
+    }
+
     std::string root, work;
     std::vector<pid_t> running;
     std::string lingered;  // what each program that Wait gave up on was doing
@@ -547,9 +557,7 @@ TEST_F(Program, PlaysTheMusicAtFullLevel)
     if (!HaveX11Display())
         GTEST_SKIP() << "needs a display (run under xvfb-run)";
     LinkData();
-    const std::string out = root + "/out.wav";
-    std::ofstream(root + "/alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << out << "\n";
-    environment = {{"ALSOFT_CONF", root + "/alsoft.conf"}, {"ALSOFT_DRIVERS", "wave"}};
+    const std::string out = PlayToWave();
     // The music starts with the world load: without the splash that is the first frame.
     ASSERT_EQ(Run("nimbrel_test_nosplash", {"--frames", "120"}), 0) << Stderr();
     const std::vector<float> played = ReadStereo(out);
@@ -1606,9 +1614,7 @@ protected:
     std::string PlayToWaveFile(bool musicOff)
     {
         program = "nimbrel_test_clicks";
-        const std::string out = root + "/out.wav";
-        std::ofstream(root + "/alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << out << "\n";
-        environment = {{"ALSOFT_CONF", root + "/alsoft.conf"}, {"ALSOFT_DRIVERS", "wave"}};
+        const std::string out = PlayToWave();
         if (musicOff) {
             const std::string options = root + "/user/Nimbrel " NIMBREL_APP_NAME;
             fs::create_directories(options);
@@ -2229,9 +2235,7 @@ TEST_F(Program, TheGameEndsOnTerminationWhereverItStands)
     if (!HaveXdotool())
         GTEST_SKIP() << "needs an X display and xdotool (run under xvfb-run)";
     LinkData();
-    const std::string out = root + "/out.wav";
-    std::ofstream(root + "/alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << out << "\n";
-    environment = {{"ALSOFT_CONF", root + "/alsoft.conf"}, {"ALSOFT_DRIVERS", "wave"}};
+    const std::string out = PlayToWave();
 
     // Sent as it starts: before or after its handler is in place, it ends.
     pid_t pid = Start("nimbrel", {"--frames", "100000"});
