@@ -304,21 +304,23 @@ Status PuzzleBoard::Release()
     PuzzlePiece& piece = m_pieces[h];
     m_pHost->PlayItemSound(m_play);
     piece.held = 0;
-    if (m_shortPress && m_rotate) {
+    const bool turned = m_shortPress && m_rotate;
+    if (turned) {
         for (uint32_t j : Group(h)) {
             m_pieces[j].turn = uint8_t((m_pieces[j].turn + 1) & 3);
             m_pieces[j].travelled = 0.0f;
         }
         Follow(h);
-        WinTest();
-        return kStatusOk;
+    } else {
+        piece.travelled = 0.0f;
+        m_shortPress = 1;
     }
-    piece.travelled = 0.0f;
-    m_shortPress = 1;
+    // A piece turned upright where it lies, at its home, locks there as a dropped one does: a
+    // piece dropped turned on its home could otherwise never lock without being lifted again.
     if (Distance(piece.home, piece.current) < float(m_snapRange) && piece.turn == 0 && !m_snapFinish) {
         Lock(h);
         WinTest();
-    } else if (Join(h) && m_snapFinish) {
+    } else if (turned || (Join(h) && m_snapFinish)) {
         WinTest();
     }
     return kStatusOk;

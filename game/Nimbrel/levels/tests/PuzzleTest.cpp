@@ -317,22 +317,39 @@ TEST_F(PuzzleGame, ALockAtHomeSinksThePieceToTheBottom)
     EXPECT_EQ(host.finishes, (std::vector<uint8_t>{1}));
 }
 
-TEST_F(PuzzleGame, ATurnedPieceDroppedAtHomeDoesNotLockUntilTurnedUpright)
+TEST_F(PuzzleGame, ATurnedPieceOnItsHomeLocksOnceTurnedUpright)
 {
     Configure({}, {Share(0.5), 0, 0, 0});
+    for (uint32_t k : {1u, 2u, 3u})
+        DragHome(k);
     ASSERT_EQ(board.Piece(0).turn, 1);
     DragHome(0);
     EXPECT_EQ(board.Piece(0).locked, 0);
-    // Three short presses bring it round to upright; the short press turns and does not move.
+    // Short presses turn it where it lies; the third brings it upright and it locks at home, as a
+    // drop there would, and the board is solved.
     const float before[2] = {At(0)[0], At(0)[1]};
+    for (int press = 0; press < 2; ++press)
+        ShortPress(0);
+    EXPECT_EQ(board.Piece(0).turn, 3);
+    EXPECT_EQ(At(0)[0], before[0]);
+    EXPECT_EQ(board.Piece(0).locked, 0);
+    EXPECT_TRUE(host.finishes.empty());
+    ShortPress(0);
+    EXPECT_EQ(board.Piece(0).turn, 0);
+    EXPECT_EQ(board.Piece(0).locked, 1);
+    EXPECT_EQ(At(0)[0], board.Piece(0).home[0]);
+    EXPECT_EQ(At(0)[1], board.Piece(0).home[1]);
+    EXPECT_EQ(host.finishes, (std::vector<uint8_t>{1}));
+}
+
+TEST_F(PuzzleGame, APieceTurnedUprightAwayFromItsHomeStaysFree)
+{
+    Configure({}, {Share(0.5), 0, 0, 0});
+    Drag(0, board.Piece(0).home[0] + 20.0f, board.Piece(0).home[1]);
     for (int press = 0; press < 3; ++press)
         ShortPress(0);
     EXPECT_EQ(board.Piece(0).turn, 0);
-    EXPECT_EQ(At(0)[0], before[0]);
     EXPECT_EQ(board.Piece(0).locked, 0);
-    // Carried on by more than a tenth of the snap range, still within it of home.
-    Drag(0, 160.0f, 150.0f);
-    EXPECT_EQ(board.Piece(0).locked, 1);
 }
 
 TEST_F(PuzzleGame, ADragPastThePlayAreaStopsAtItsEdge)

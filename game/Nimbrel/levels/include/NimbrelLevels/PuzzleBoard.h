@@ -4,7 +4,7 @@
 // by random quarter turns too. The player drags pieces: one dropped unturned near its home locks
 // there; one dropped near a piece it may join, turned alike, joins it, and from then on the two
 // groups move and turn as one. With turning on a short press turns a piece and its group a
-// quarter. Solved when every piece is locked, or in the snap-finish mode when the pieces are
+// quarter; one it brings upright near its home locks there, as a drop would. Solved when every piece is locked, or in the snap-finish mode when the pieces are
 // joined into one chain (1 to 2, 2 to 3 ...).
 //
 // Points are in the play item's coordinates, the scene's frame of the items' offsets; a piece's
