@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -154,51 +155,173 @@ bool Place(const std::string& temporary, const std::string& path, int fd)
     return false;
 }
 
+// Copies the bytes of the open file `from` over those of `to` from their start, a block at a
+// time, so that a file of any size takes no more memory than one block: false with the reason
+// in the system's error number.
+bool CopyBytes(int from, int to)
+{
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        for (ssize_t put = 0; put < n;) {
+            const ssize_t m = ::pwrite(to, buffer + put, size_t(n - put), at + put);
+            if (m > 0)
+                put += m;
+            else if (m == 0)
+                errno = EIO;
+            if (m == 0 || (m < 0 && errno != EINTR))
+                return false;
+        }
+        at += n;
+    }
+}
+
+// What the run's own folders are named, in the system's temporary folder: "vornel-" and the six
+// letters or digits mkdtemp chose.
+constexpr char kRunFolder[] = "vornel-";
+constexpr size_t kRunFolderLetters = 6;
+
+bool IsRunFolder(const char* name)
+{
+    const size_t head = sizeof kRunFolder - 1;
+    if (std::strncmp(name, kRunFolder, head) != 0 || std::strlen(name) != head + kRunFolderLetters)
+        return false;
+    for (const char* letter = name + head; *letter; ++letter)
+        if (!std::isalnum(static_cast<unsigned char>(*letter)))
+            return false;
+    return true;
+}
+
+// The names in the open folder that `wanted` takes, read through a descriptor of their own.
+std::vector<std::string> Entries(int folder, bool (*wanted)(const char*))
+{
+    std::vector<std::string> names;
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir))
+        if (wanted(entry->d_name))
+            names.push_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+// The folder `name` in the folder `above` (AT_FDCWD for a whole path), open as `fd` and held,
+// removed with the files in it, only while its name still holds it. Writers make no folders
+// there: one that holds a folder stays.
+void RemoveFolder(int above, const std::string& name, int fd)
+{
+    const auto file = [](const char* entry) { return std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0; };
+    for (const std::string& entry : Entries(fd, file))
+        ::unlinkat(fd, entry.c_str(), 0);
+    struct stat named, open;
+    if (::fstatat(above, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+        named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+        ::unlinkat(above, name.c_str(), AT_REMOVEDIR);
+}
+
+// Removes the run folders that killed runs left in `above`: only the user's own plain folders
+// of that name and mode (never a link, nor what stands at the name after the look) that no run
+// holds. Others cannot move a name there: the folder is the user's or root's, or sticky.
+void ClearKilledRuns(const std::string& above)
+{
+    const int folder = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    for (const std::string& name : Entries(folder, IsRunFolder)) {
+        const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat run;
+        if (::fstat(fd, &run) == 0 && run.st_uid == ::geteuid() && (run.st_mode & 07777) == S_IRWXU &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            RemoveFolder(folder, name, fd);
+        ::close(fd);
+    }
+    ::close(folder);
+}
+
+// The system's temporary folder: TMPDIR, passed over for /tmp when it is not a folder, when it
+// is neither the user's nor root's, or when others may write to it without the sticky bit: they
+// could move the run's folder away and put a link to another of the user's folders at its name.
+std::string TemporaryFolder()
+{
+    const char* chosen = std::getenv("TMPDIR");
+    struct stat above;
+    if (!chosen || !*chosen || ::stat(chosen, &above) != 0 || !S_ISDIR(above.st_mode) ||
+        (above.st_uid != ::geteuid() && above.st_uid != 0) ||
+        ((above.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (above.st_mode & S_ISVTX) == 0))
+        return "/tmp";
+    return chosen;
+}
+
+bool Hold(int fd);
+
 // The folder, only this run's, where writers that open their file by name write it before its
-// bytes go to the temporary file: made new (mode 0700) in the system's temporary folder, whose
-// sticky bit keeps others from moving it away, when a file is to go there, and removed once
-// empty, so that a run killed later leaves none behind, and with what it holds when the run
-// ends. A TMPDIR that others could write to without that bit is passed over for /tmp.
+// bytes go to the temporary file: made new (mode 0700) in the system's temporary folder when a
+// file is first to go there, and held by a lock, as the temporary files are, until the run ends,
+// when it goes with what is left in it. A killed run's stays until the next run making its own
+// removes it.
 class CPrivateFolder {
 public:
     CPrivateFolder() = default;
     ~CPrivateFolder()
     {
-        if (m_path.empty())
+        if (m_fd < 0)
             return;
         const int error = errno;
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        RemoveFolder(AT_FDCWD, m_path, m_fd);
+        ::close(m_fd);
         errno = error;
     }
 
     // Empty when it cannot be made.
     const std::string& Path()
     {
-        if (!m_path.empty())
+        if (m_fd >= 0 || m_error != 0)
             return m_path;
-        const char* chosen = std::getenv("TMPDIR");
-        struct stat above;
-        if (!chosen || !*chosen || ::stat(chosen, &above) != 0 || !S_ISDIR(above.st_mode) ||
-            ((above.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (above.st_mode & S_ISVTX) == 0))
-            chosen = "/tmp";
-        std::string pattern = std::string(chosen) + "/vornel-XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
+        m_above = TemporaryFolder();
+        ClearKilledRuns(m_above);
+        m_error = EEXIST;
+        for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+            std::string path = m_above + "/" + kRunFolder + std::string(kRunFolderLetters, 'X');
+            if (!::mkdtemp(path.data())) {
+                m_error = errno;
+                break;
+            }
+            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0 && Hold(fd) && Names(path, fd)) {
+                m_fd = fd;
+                m_path = path;
+                m_error = 0;
+                break;
+            }
+            // Another run clearing killed runs' folders took it before it was held, and removes it.
+            if (fd >= 0)
+                ::close(fd);
+        }
         return m_path;
     }
 
-    // Removes the folder when nothing is left in it; the next file gets a new one.
-    void Release()
+    // Why it cannot be made, empty while it can.
+    std::string Failure() const
     {
-        const int error = errno;
-        if (!m_path.empty() && ::rmdir(m_path.c_str()) == 0)
-            m_path.clear();
-        errno = error;
+        return m_error == 0 ? std::string() : "cannot make a folder in " + m_above + ": " + std::strerror(m_error);
     }
 
 private:
     std::string m_path;
+    std::string m_above;
+    int m_fd = -1;     // the folder, held while the run has it
+    int m_error = 0;   // why it could not be made
 };
 
 CPrivateFolder& PrivateFolder()
@@ -419,21 +542,15 @@ bool COutputFile::WriteFrom(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    std::vector<char> bytes;
-    char block[65536];
-    ssize_t n;
-    while ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            bytes.insert(bytes.end(), block, block + n);
+    // Its open file is all that is needed of it.
+    ::unlink(path.c_str());
+    // A reason left by an earlier call is not this write's.
+    errno = m_fd < 0 ? m_error : 0;
+    const bool copied = m_fd >= 0 && ::ftruncate(m_fd, 0) == 0 && CopyBytes(fd, m_fd);
     const int error = errno;
     ::close(fd);
-    if (n < 0) {
-        errno = error;
-        return false;
-    }
-    ::unlink(path.c_str());
-    PrivateFolder().Release();
-    return Write(bytes.data(), bytes.size());
+    errno = error;
+    return copied;
 }
 
 bool COutputFile::SyncTemporary()
@@ -486,26 +603,7 @@ int KeepCopy(int old, const std::string& aside)
     }
     // The old file's mode, where the file system keeps one.
     ::fchmod(fd, file.st_mode & 07777);
-    bool copied = true;
-    char buffer[65536];
-    for (off_t at = 0; copied;) {
-        const ssize_t n = ::pread(old, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            copied = n == 0;
-            break;
-        }
-        for (ssize_t put = 0; copied && put < n;) {
-            const ssize_t m = ::pwrite(fd, buffer + put, size_t(n - put), at + put);
-            if (m > 0)
-                put += m;
-            else if (m == 0)
-                errno = EIO;
-            copied = m > 0 || (m < 0 && errno == EINTR);
-        }
-        at += n;
-    }
+    const bool copied = CopyBytes(old, fd);
     if (copied && ::fsync(fd) == 0)
         return fd;
     const int error = errno;
@@ -673,6 +771,10 @@ bool COutputFolder::Make(const std::string& path)
 
 std::string WriteFailure(Status status)
 {
+    // A writer given no folder of the run's own fails for want of it, whatever it says.
+    const std::string folder = PrivateFolder().Failure();
+    if (!folder.empty())
+        return folder;
     return errno != 0 ? Reason(errno) : StatusWords(status);
 }
 

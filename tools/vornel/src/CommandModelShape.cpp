@@ -289,8 +289,7 @@ int CommandModelAtlas(int argc, char** argv)
     // once every page and the model are whole.
     const std::string building = WriterFolder();
     if (building.empty()) {
-        std::fprintf(stderr, "vornel model atlas: cannot build the atlas: no folder of its own for its pages: %s\n",
-                     std::strerror(errno));
+        std::fprintf(stderr, "vornel model atlas: cannot build the atlas: %s\n", WriteFailure(kStatusFailed).c_str());
         return 1;
     }
     errno = 0;

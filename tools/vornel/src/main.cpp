@@ -2,6 +2,8 @@
 #include "Commands.h"
 #include "StandardOutput.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -362,6 +364,13 @@ int main(int argc, char** argv)
     // a word and leave its temporary file behind.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    // An atlas holds a file open for each of its pages until all are in place: as many as the
+    // system lets the user open, not the lower number a shell starts with (often 1,024).
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     WatchStandardOutput();
     const int status = Run(argc, argv);
     // Text that did not reach standard output fails the command, which may have said why it

@@ -1,6 +1,7 @@
 // vornel model shape and atlas, run as a program: the models they write read back with
 // vornel model info, the atlas pages as images.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstring>
@@ -203,20 +204,25 @@ TEST_F(ModelShapeCommandTest, AnAtlasThatCannotBePutInPlaceKeepsTheOldPagesAndMo
     }
 }
 
-// Pages are held open only once made: a model of more groups than the common limit of open files
-// (1,024) has its atlas of about a hundred pages. The first page's first temporary name is
-// taken, by a file a run of the same process id in another process namespace holds: the page
-// takes another name.
-TEST_F(ModelShapeCommandTest, AnAtlasOfMoreGroupsThanOpenFilesIsBuiltAndAPageTakesAnotherNameForATakenOne)
+// Each page is held open until all are in place, and the tool may open as many files as the
+// system lets it: a model of more groups than the common soft limit of open files (1,024), a page
+// each, has its atlas under that soft limit. The first page's first temporary name is taken, by
+// a file a run of the same process id in another process namespace holds: the page takes
+// another name.
+TEST_F(ModelShapeCommandTest, AnAtlasOfMorePagesThanOpenFilesIsBuiltAndAPageTakesAnotherNameForATakenOne)
 {
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    if (files.rlim_max < 2048)
+        GTEST_SKIP() << "the hard limit of open files, " << files.rlim_max << ", leaves the tool no more";
     std::filesystem::create_directories(Path("tex"));
     std::filesystem::create_directories(Path("out"));
     Picture("tex/a.png", 256, 255, 0, 0);
     ManyGroupModel(1100);
     const std::string planted = Path("out") + "/atlas.0.~vornel-partial-$$.png";
     const auto [status, errors] = tooltest::RunShell(
-        "ulimit -n 1024 && exec 9>\"" + planted + "\" && flock -x 9 && echo planted >&9 && exec " + tooltest::kTool +
-        " model atlas " + Path("m.3dx") + " " + Path("tex") + " " + Path("out") + " --page 64x64 --force 2>&1 >/dev/null");
+        "ulimit -S -n 1024 && exec 9>\"" + planted + "\" && flock -x 9 && echo planted >&9 && exec " + tooltest::kTool +
+        " model atlas " + Path("m.3dx") + " " + Path("tex") + " " + Path("out") + " --page 4x4 --force 2>&1 >/dev/null");
     ASSERT_EQ(status, 0) << errors;
     std::set<std::string> pages;
     size_t held = 0;
@@ -229,7 +235,7 @@ TEST_F(ModelShapeCommandTest, AnAtlasOfMoreGroupsThanOpenFilesIsBuiltAndAPageTak
         }
     }
     EXPECT_EQ(held, 1u) << "the file held by another run was removed";
-    EXPECT_GT(pages.size(), 50u);
+    EXPECT_GT(pages.size(), 1024u);
     for (size_t p = 0; p < pages.size(); ++p)
         EXPECT_EQ(pages.count("atlas." + std::to_string(p) + ".png"), 1u) << p;
     const auto [infoStatus, info] = RunTool("model info " + Path("out/m.3dx"));

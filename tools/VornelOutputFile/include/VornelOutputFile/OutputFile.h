@@ -61,7 +61,7 @@ public:
     // number.
     bool Write(const void* bytes, size_t size);
     // Writes the bytes of the file at `path` (one a writer wrote into the run's own folder) as
-    // the whole temporary file, and removes that file.
+    // the whole temporary file, a block at a time, and removes that file.
     bool WriteFrom(const std::string& path);
     // Syncs the temporary file, renames it over the output and syncs the folder; false (and the
     // old output) when it cannot, or when only the folder cannot be synced (the new output is
@@ -131,15 +131,18 @@ private:
     std::vector<std::string> m_made;  // the deepest last
 };
 
-// The folder where COutputFile::WriterPath's files are, made for this run alone (mode 0700, in
-// TMPDIR or /tmp), removed once its files are taken in (a later file gets a new one) and when
-// the run ends; for writers that write several files by one pattern of names. Empty when it
-// cannot be made.
+// The folder where COutputFile::WriterPath's files are, made for this run alone (mode 0700,
+// "vornel-XXXXXX" in TMPDIR, or in /tmp when TMPDIR is neither the user's nor root's or others
+// may write to it without the sticky bit), held by a lock and removed with what is left in it
+// when the run ends; for writers that write several files by one pattern of names. A killed
+// run's is removed by the next run that makes its own: the user's that no run holds. Empty when
+// it cannot be made.
 const std::string& WriterFolder();
 
-// Why a write failed, for "cannot write FILE: ...": the system's own reason (strerror of the
-// error number the failed call left; that the temporary file was replaced), or the writer's
-// status in words when the system gave none (a writer that refused its data).
+// Why a write failed, for "cannot write FILE: ...": that the run's own folder cannot be made
+// ("cannot make a folder in TMPDIR: REASON"), the system's own reason (strerror of the error
+// number the failed call left; that the temporary file was replaced), or the writer's status in
+// words when the system gave none (a writer that refused its data).
 std::string WriteFailure(Status status);
 
 // Writes the bytes as the whole file at `path` through a COutputFile: true when it is there;
