@@ -4232,17 +4232,20 @@ TEST_F(HallProgram, TheTutorialGuidesANewPlayerUntilItIsSkipped)
     ASSERT_TRUE(ClickUntil(hall.Window(350.0f, 640.0f), [&] { return !TutorialShows() || arrow(); }));
     ASSERT_TRUE(WaitUntil(arrow, 10));
     EXPECT_TRUE(TutorialShows());
-    // The welcome text has gone with its step: the frame, once its text has stayed the same,
-    // reads another, few of its letters' pixels where the welcome's were.
-    SteadyLook<std::vector<bool>> keyText;
-    ASSERT_TRUE(WaitUntil([&] { return keyText(letters(24.0f)); }, 10));
-    int both = 0, was = 0;
-    for (size_t i = 0; i < welcome.size() && i < keyText.Last().size(); ++i) {
+    // The welcome text has gone with its step: once the texts have stayed the same, few of its
+    // letters' pixels are read at the frame's new place, nor where the welcome drew them.
+    SteadyLook<std::pair<std::vector<bool>, std::vector<bool>>> after;  // the new place, the welcome's
+    ASSERT_TRUE(WaitUntil([&] { return after({letters(24.0f), letters(0.0f)}); }, 10));
+    const auto& [keyText, welcomePlace] = after.Last();
+    int both = 0, left = 0, was = 0;
+    for (size_t i = 0; i < welcome.size() && i < keyText.size() && i < welcomePlace.size(); ++i) {
         was += welcome[i];
-        both += welcome[i] && keyText.Last()[i];
+        both += welcome[i] && keyText[i];
+        left += welcome[i] && welcomePlace[i];
     }
     EXPECT_GT(was, 30);
     EXPECT_LT(both, was / 2) << "the welcome text stays with the arrow";
+    EXPECT_LT(left, was / 2) << "the welcome text stays where the welcome drew it";
     Find("key");
     if (HasFatalFailure())
         return;
