@@ -2304,6 +2304,19 @@ TEST_F(Program, AWaitThatGivesUpSaysWhatTheProgramWasDoing)
     ASSERT_GT(pid, 0);
     setpgid(pid, pid);
     running.push_back(pid);
+    // Another process of its group, as the copy of itself in which SDL shows an error box.
+    const pid_t other = fork();
+    if (other == 0) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(127);
+        setpgid(0, pid);
+        close(held[1]);
+        char c = 0;
+        (void)!read(held[0], &c, 1);
+        _exit(0);
+    }
+    ASSERT_GT(other, 0);
+    setpgid(other, pid);
     close(held[0]);
     const std::string comm = "/proc/" + std::to_string(pid) + "/task/";
     ASSERT_TRUE(WaitUntil([&] { return Shell("cat " + comm + "*/comm 2>/dev/null").find("held_reader") != std::string::npos; }));
@@ -2314,8 +2327,13 @@ TEST_F(Program, AWaitThatGivesUpSaysWhatTheProgramWasDoing)
     EXPECT_NE(said.find("\"held_reader\" state S"), std::string::npos) << said;
     EXPECT_NE(said.find("system call read"), std::string::npos) << said;
     EXPECT_NE(said.find("system call futex"), std::string::npos) << said;  // the join
-    EXPECT_NE(kill(pid, 0), 0) << "the program was left running";
+    // No process of the group is left once the other, killed with it, is collected.
+    EXPECT_TRUE(WaitUntil([&] {
+        waitpid(other, nullptr, WNOHANG);
+        return kill(-pid, 0) != 0;
+    }, 5)) << "the program was left running";
     close(held[1]);
+    waitpid(other, nullptr, 0);
 }
 
 // The hall played while OpenAL writes what it plays to a file: a found item sounds the default
@@ -4214,17 +4232,20 @@ TEST_F(HallProgram, TheTutorialGuidesANewPlayerUntilItIsSkipped)
     ASSERT_TRUE(ClickUntil(hall.Window(350.0f, 640.0f), [&] { return !TutorialShows() || arrow(); }));
     ASSERT_TRUE(WaitUntil(arrow, 10));
     EXPECT_TRUE(TutorialShows());
-    // The welcome text has gone with its step: the frame, once its text has stayed the same,
-    // reads another, few of its letters' pixels where the welcome's were.
-    SteadyLook<std::vector<bool>> keyText;
-    ASSERT_TRUE(WaitUntil([&] { return keyText(letters(24.0f)); }, 10));
-    int both = 0, was = 0;
-    for (size_t i = 0; i < welcome.size() && i < keyText.Last().size(); ++i) {
+    // The welcome text has gone with its step: once the texts have stayed the same, few of its
+    // letters' pixels are read at the frame's new place, nor where the welcome drew them.
+    SteadyLook<std::pair<std::vector<bool>, std::vector<bool>>> after;  // the new place, the welcome's
+    ASSERT_TRUE(WaitUntil([&] { return after({letters(24.0f), letters(0.0f)}); }, 10));
+    const auto& [keyText, welcomePlace] = after.Last();
+    int both = 0, left = 0, was = 0;
+    for (size_t i = 0; i < welcome.size() && i < keyText.size() && i < welcomePlace.size(); ++i) {
         was += welcome[i];
-        both += welcome[i] && keyText.Last()[i];
+        both += welcome[i] && keyText[i];
+        left += welcome[i] && welcomePlace[i];
     }
     EXPECT_GT(was, 30);
     EXPECT_LT(both, was / 2) << "the welcome text stays with the arrow";
+    EXPECT_LT(left, was / 2) << "the welcome text stays where the welcome drew it";
     Find("key");
     if (HasFatalFailure())
         return;

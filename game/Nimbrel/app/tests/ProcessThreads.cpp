@@ -1,18 +1,36 @@
 #include "ProcessThreads.h"
 
+#include <dirent.h>
 #include <sys/syscall.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
+
+// The numbered entries of a folder of /proc (its processes, or a process's threads) in order.
+// A process that ends while its threads are listed fails the read: the list ends there, where
+// the library's directory iterator would throw out of the wait that asked.
+std::vector<long> Numbered(const std::string& folder)
+{
+    std::vector<long> ids;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            char* end = nullptr;
+            const long id = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == 0 && id > 0)
+                ids.push_back(id);
+        }
+        closedir(dir);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
 
 std::string FirstLine(const std::string& path)
 {
@@ -79,18 +97,8 @@ std::string WaitingIn(const std::string& task)
 
 std::string Threads(const std::string& process)
 {
-    std::vector<long> ids;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(process + "/task", error)) {
-        const std::string name = entry.path().filename().string();
-        char* end = nullptr;
-        const long id = std::strtol(name.c_str(), &end, 10);
-        if (*end == 0)
-            ids.push_back(id);
-    }
-    std::sort(ids.begin(), ids.end());
     std::string out;
-    for (const long id : ids) {
+    for (const long id : Numbered(process + "/task")) {
         const std::string task = process + "/task/" + std::to_string(id);
         StatLine stat;
         if (!ReadStat(task + "/stat", &stat))
@@ -112,9 +120,9 @@ bool HaveGdb()
     return std::system("command -v gdb >/dev/null 2>&1") == 0;
 }
 
-std::string Stacks(long pid)
+std::string Stacks(long pid, long seconds)
 {
-    const std::string command = "timeout -s KILL 60 gdb -nx -batch -p " + std::to_string(pid) +
+    const std::string command = "timeout -s KILL " + std::to_string(seconds) + " gdb -nx -batch -p " + std::to_string(pid) +
                                 " -ex 'thread apply all bt 24' </dev/null 2>&1";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -138,16 +146,11 @@ std::string Stacks(long pid)
 std::string DescribeProcessGroup(pid_t group)
 {
     std::vector<long> members;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        char* end = nullptr;
-        const long pid = std::strtol(name.c_str(), &end, 10);
+    for (const long pid : Numbered("/proc")) {
         StatLine stat;
-        if (*end == 0 && pid > 0 && ReadStat(entry.path().string() + "/stat", &stat) && stat.group == group)
+        if (ReadStat("/proc/" + std::to_string(pid) + "/stat", &stat) && stat.group == group)
             members.push_back(pid);
     }
-    std::sort(members.begin(), members.end());
     std::stable_partition(members.begin(), members.end(), [group](long pid) { return pid == group; });
     std::string out;
     for (const long pid : members) {
@@ -157,11 +160,18 @@ std::string DescribeProcessGroup(pid_t group)
             continue;
         out += "process " + std::to_string(pid) + " \"" + stat.name + "\" state " + stat.state + ":\n" + Threads(process);
     }
-    if (!out.empty() && HaveGdb())
+    if (!out.empty() && HaveGdb()) {
+        // One minute for the whole group, however many processes gdb hangs on.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (const long pid : members) {
-            const std::string stacks = Stacks(pid);
+            const long left =
+                long(std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now()).count());
+            if (left <= 0)
+                break;
+            const std::string stacks = Stacks(pid, left);
             if (!stacks.empty())
                 out += "stacks of " + std::to_string(pid) + ":\n" + stacks;
         }
+    }
     return out;
 }
