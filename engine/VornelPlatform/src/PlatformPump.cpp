@@ -33,7 +33,6 @@ bool g_quitRequested = false;
 int32_t g_quitCode = 0;
 // A request to end (SIGTERM, Ctrl+C), set by the handler and read as a quit message.
 volatile sig_atomic_t g_terminationRequested = 0;
-bool g_terminationCaught = false;
 uint32_t g_buttons = 0;  // MK_ button bits as the pump has reported them
 
 PlatformMessage Make(PlatformWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -380,37 +379,17 @@ bool AnythingQueued()
 void OnTermination(int)
 {
     g_terminationRequested = 1;
+    // One request is taken, of either kind: Ctrl+C then SIGTERM ends the program too.
+    for (const int kind : {SIGTERM, SIGINT}) {
+        struct sigaction current {};
+        if (sigaction(kind, nullptr, &current) == 0 && current.sa_handler == OnTermination)
+            signal(kind, SIG_DFL);
+    }
 }
 
 }  // namespace
 
 namespace PlatformSdl {
-
-void CatchTermination()
-{
-    if (g_terminationCaught)
-        return;
-    g_terminationCaught = true;
-    // A program that wants no handler says so with SDL's own hint (a test program, which
-    // must end on SIGTERM); SDL's handlers stay out either way.
-    if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE))
-        return;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // SDL's handlers would take every request, and a program that no longer reads its events
-    // (a load held by a slow disk, a shutdown that hangs) could then be ended by SIGKILL
-    // alone. This one takes the first request and leaves the default action in place, so
-    // that a second one ends the program wherever it stands.
-    for (const int signal : {SIGTERM, SIGINT}) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-            continue;  // a handler of the program's own
-        struct sigaction action {};
-        action.sa_handler = OnTermination;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
-        sigaction(signal, &action, nullptr);
-    }
-}
 
 void PumpForgetWindow(PlatformWindow* window)
 {
@@ -424,6 +403,20 @@ void PumpForgetWindow(PlatformWindow* window)
 }
 
 }  // namespace PlatformSdl
+
+void Platform_CatchTermination()
+{
+    for (const int kind : {SIGTERM, SIGINT}) {
+        struct sigaction current {};
+        if (sigaction(kind, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;  // a handler of the program's own, or a signal its starter told it to ignore
+        struct sigaction action {};
+        action.sa_handler = OnTermination;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        sigaction(kind, &action, nullptr);
+    }
+}
 
 bool Platform_PeekMessage(PlatformMessage* message)
 {

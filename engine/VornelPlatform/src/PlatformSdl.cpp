@@ -48,7 +48,11 @@ bool StartVideo()
     // Closing the last window must not end the program by itself: the engine decides on
     // WM_CLOSE.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    CatchTermination();
+    // SDL's signal handlers stay out: they would take every request, and a program that no
+    // longer reads its events (a load held by a slow disk, a shutdown that hangs) could then be
+    // ended by SIGKILL alone. A program that wants a first request as a quit asks for it
+    // (Platform_CatchTermination).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The click that activates a window is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The desktop's screen saver may run; the game does not own the machine.

@@ -33,10 +33,6 @@ const std::vector<PlatformWindow*>& Windows();
 
 void SetError(const char* context);  // context plus SDL's own error text
 
-// Turns the first SIGTERM or SIGINT into a quit message (a second ends the program), unless the
-// program asked SDL for no signal handlers. Once, as the display is first opened.
-void CatchTermination();
-
 // Hooks of the other parts when a window goes away.
 void PumpForgetWindow(PlatformWindow* window);
 void InputForgetWindow(PlatformWindow* window);

@@ -4,10 +4,6 @@
 //
 // Order of delivery: posted messages, then window events, then WM_QUIT once a quit was
 // requested, then WM_TIMER for a timer whose deadline passed (one per timer, however late).
-//
-// Under SDL, once a display is opened, the first SIGTERM or SIGINT is a quit request (WM_QUIT)
-// and the next one ends the program at once, whatever it is doing; a program that sets SDL's
-// hint SDL_HINT_NO_SIGNAL_HANDLERS before keeps the system's default for both.
 #include <cstdint>
 
 #include "VornelPlatform/PlatformMessage.h"
@@ -24,6 +20,11 @@ bool Platform_PostMessage(PlatformWindow* window, uint32_t message, uintptr_t wP
 
 // Requests WM_QUIT (wParam = exitCode), delivered when the other messages have been taken.
 void Platform_PostQuitMessage(int32_t exitCode);
+
+// From now on the first SIGTERM or SIGINT (Ctrl+C) is a quit request (WM_QUIT), and the next of
+// either ends the program at once, whatever it is doing. A program that does not ask keeps the
+// system's default, a window open or not. Nothing under Windows, where Ctrl+C keeps its default.
+void Platform_CatchTermination();
 
 // Starts or restarts the timer (window, id): WM_TIMER with wParam = id every periodMs
 // (at least 10). Timers are not kept for a null window.

@@ -117,6 +117,11 @@ void Platform_PostQuitMessage(int32_t exitCode)
     PostQuitMessage(exitCode);
 }
 
+void Platform_CatchTermination()
+{
+    // No SIGTERM here; the console's Ctrl+C ends the program as the system has it.
+}
+
 bool Platform_SetTimer(PlatformWindow* window, uintptr_t id, uint32_t periodMs)
 {
     HWND hwnd = PlatformWin32::Hwnd(window);

@@ -333,6 +333,8 @@ int NimbrelShutdown(NimbrelSession& session)
 
 int NimbrelMain(int argc, char** argv)
 {
+    // A first SIGTERM or Ctrl+C ends the game as the player's leaving does, its options saved.
+    Platform_CatchTermination();
     if (!Platform_DisplayNamed()) {
         SayNoDisplay();
         return -1;

@@ -171,8 +171,6 @@ protected:
             setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
             // Sound goes nowhere unless a test says where.
             setenv("ALSOFT_DRIVERS", "null", 1);
-            // The game's own handling of SIGTERM, which the test program keeps out of itself.
-            unsetenv("SDL_NO_SIGNAL_HANDLERS");
             for (const auto& [name, value] : environment)
                 value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
             if (offscreen)
@@ -2256,27 +2254,31 @@ TEST_F(Program, TheGameEndsOnTerminationWhereverItStands)
 
 // A first request is a quit, which the game takes when it next reads its messages; while the
 // world's load waits on a slow disk (the music a pipe that nobody opens, so that opening it
-// waits) it reads none, and a second request ends it at once.
+// waits) it reads none, and a second request of either kind ends it at once.
 TEST_F(Program, ASecondTerminationEndsAGameHeldInItsLoad)
 {
     if (!HaveX11Display())
         GTEST_SKIP() << "needs an X display (run under xvfb-run)";
     LinkDataWithHeldMusic();
-    const pid_t pid = Start("nimbrel_test_nosplash", {"--frames", "100000"});
-    // Opening a file, on several looks in a row: the pipe, not a file of the load on its way.
-    const std::string call = "/proc/" + std::to_string(pid) + "/syscall";
-    int looks = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        std::ifstream in(call);
-        long number = -1;
-        looks = in >> number && number == SYS_openat ? looks + 1 : 0;
-        return looks >= 4;
-    }, 60)) << "the load never waited on the music: " << Stderr();
-    kill(pid, SIGTERM);
-    // Heard: the handler takes one request and leaves the system's default behind it.
-    EXPECT_TRUE(WaitUntil([&] { return !CatchesSignal(pid, SIGTERM); })) << "the first SIGTERM was not taken";
-    kill(pid, SIGTERM);
-    EXPECT_EQ(Wait(pid, 10), 1000 + SIGTERM) << Stderr();
+    const int requests[][2] = {{SIGTERM, SIGTERM}, {SIGINT, SIGTERM}};
+    for (const auto& [first, second] : requests) {
+        SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(second));
+        const pid_t pid = Start("nimbrel_test_nosplash", {"--frames", "100000"});
+        // Opening a file, on several looks in a row: the pipe, not a file of the load on its way.
+        const std::string call = "/proc/" + std::to_string(pid) + "/syscall";
+        int looks = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            std::ifstream in(call);
+            long number = -1;
+            looks = in >> number && number == SYS_openat ? looks + 1 : 0;
+            return looks >= 4;
+        }, 60)) << "the load never waited on the music: " << Stderr();
+        kill(pid, first);
+        // Heard: the handler takes one request and leaves the system's default behind it.
+        EXPECT_TRUE(WaitUntil([&] { return !CatchesSignal(pid, first); })) << "the first request was not taken";
+        kill(pid, second);
+        EXPECT_EQ(Wait(pid, 10), 1000 + second) << Stderr();
+    }
 }
 
 // A program that does not end: the wait gives up, says what each of its threads was doing, and
