@@ -1,6 +1,7 @@
 // A command that draws opens a window for its renderer and still ends on the first SIGINT or
 // SIGTERM, as any command-line program does: what it placed is whole, and its next run clears
-// the file of the frame it was writing and does the whole work.
+// the files of the frame it was writing, beside the frames and in its writers' folder, and does
+// the whole work.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -131,6 +132,8 @@ TEST(Termination, ADrawingCommandEndsOnTheFirstSignal)
                   0);
         const auto all = tooltest::FolderContents(folder);
         EXPECT_EQ(all.size(), kFrames) << "the killed run's files were not all cleared";
+        // Its writers' folder too, with the frame it held there.
+        EXPECT_TRUE(fs::is_empty(temporary)) << "a run's folder was left in its temporary folder";
         // Each picture the signal left in place is the one the whole run draws: none is cut short.
         for (const auto& [name, bytes] : left) {
             const auto again = all.find(name);
