@@ -1036,18 +1036,19 @@ bool BoxesDiffer(const std::vector<int64_t>& a, const std::vector<int64_t>& b)
 // A click made again only while it may not have been taken. Made at once again when nothing
 // seems to come of it, a click still waiting in a loaded machine's queue, or taken but slow to
 // show, becomes a second move. So the pointer goes on after the click to one of two places of
-// the window's top edge in turn, away from what the tests read: once the game draws its cursor
-// there, it has read the moves that followed the click, and the click with them. Only a click
-// the game has read, after which the window about its point has come to rest as it stood
-// before, was not taken; one that changed it was, and its end is waited for.
+// the window's top edge, the one the last click did not leave it at, away from what the tests
+// read: once the game draws its cursor there, it has read the moves that followed the click,
+// and the click with them. Only a click the game has read, after which the window about its
+// point has come to rest as it stood before, was not taken; one that changed it, or after which
+// it does not come to rest, was, and its end is waited for.
 class ClickSign {
 public:
     bool Click(const std::string& id, WindowPoint p)
     {
         m_id = id;
         m_at = p;
-        m_place = 1 - m_place;
-        m_clear = WindowBox(id, Place(), kCursorHalf);
+        s_place = 1 - s_place;
+        m_clear = WindowBox(id, Stem(), kStemHalf);
         m_before = WindowBox(id, p, kPointHalf);
         const WindowPoint to = Place();
         return std::system(("xdotool mousemove --window " + id + " " + std::to_string(p.x) + " " +
@@ -1057,30 +1058,34 @@ public:
     }
     // Whether the last click was taken: `done` seen in a short look, or, once the game has
     // read the click, the window about the point changed. False when the game read it and
-    // nothing came of it; a click the game does not read in a long wait (where it draws no
-    // cursor) is taken to be lost too, as a player would take it.
+    // nothing came of it, or when it does not read it in a long wait (where it draws no
+    // cursor) and `done` has not come meanwhile, as a player would take it.
     bool Taken(const std::function<bool()>& done, int seconds)
     {
         if (LookFor(done, seconds))
             return true;
-        if (!WaitUntil([&] { return BoxesDiffer(WindowBox(m_id, Place(), kCursorHalf), m_clear); }, 5))
-            return false;
+        if (!WaitUntil([&] { return BoxesDiffer(WindowBox(m_id, Stem(), kStemHalf), m_clear); }, 5))
+            return done();
         if (LookFor(done, seconds))
             return true;
         SteadyLook<std::vector<int64_t>> after;
-        return LookFor([&] { return after(WindowBox(m_id, m_at, kPointHalf)); }, 5) &&
+        return !LookFor([&] { return after(WindowBox(m_id, m_at, kPointHalf)); }, 5) ||
                BoxesDiffer(after.Last(), m_before);
     }
 
 private:
-    // The cursor drawn at a place lies within this many pixels of it; the places stand apart
-    // by more than twice that, and beyond the window's corner, where other clicks leave it.
-    static constexpr int kCursorHalf = 20, kPointHalf = 16;
-    WindowPoint Place() const { return {m_place ? 110 : 60, 24}; }
+    // The arrow's stem, just below its tip, shows the cursor at a place. The spark of its
+    // second frame stands some forty pixels to its right, nearer than the other place's stem
+    // never is, nor is the cursor in the window's corner, where other clicks leave it.
+    static constexpr int kStemHalf = 6, kPointHalf = 16;
+    WindowPoint Place() const { return {s_place ? 140 : 60, 24}; }
+    WindowPoint Stem() const { return {Place().x + 4, Place().y + 12}; }
 
+    // Shared by every sign: where the last click left the pointer, the game's cursor already
+    // shows.
+    static inline int s_place = 0;
     std::string m_id;
     WindowPoint m_at;
-    int m_place = 0;
     std::vector<int64_t> m_clear, m_before;
 };
 
@@ -1458,10 +1463,14 @@ private:
 // The six items of the hall's list, the coin with its two further copies.
 const char* const kHallItems[] = {"key", "candle", "book", "apple", "quill", "coin", "coin2", "coin3"};
 
-// Clicks the point until the condition holds (two seconds after each click, twenty in all).
-bool ClickUntil(const HallWindow& window, WindowPoint p, const std::function<bool()>& done)
+// Clicks the point until the condition holds, as a player clicks again when nothing happened:
+// the game takes no click while the last picture is still fading away, nor on an element before
+// its script waits for it. A click it took is not made again (`ClickSign`): what it leads to is
+// waited for. `seconds` is the first look for it, longer for a click that begins a load.
+bool ClickUntil(const HallWindow& window, WindowPoint p, const std::function<bool()>& done, int seconds = 2)
 {
-    return WaitUntil([&] { return window.Click(p) && LookFor(done, 2); }, 20);
+    ClickSign sign;
+    return WaitUntil([&] { return sign.Click(window.id, p) && sign.Taken(done, seconds) && WaitUntil(done); }, 20);
 }
 
 // The title's road, which every game takes once the title shows: play; then the name "Player"
@@ -1474,11 +1483,9 @@ bool PlayTheTitle(const HallWindow& window, bool returning)
         return false;
     // The row begins the load of the game played, and the menu is gone from then on. The load
     // is long on a busy machine, and a click made again meanwhile would reach what the level
-    // opens with: the row is clicked again only when the menu still shows long after the click.
+    // opens with: the menu is looked for long after the click.
     if (returning)
-        return WaitUntil(
-            [&] { return window.Click(window.ProfileRow(0)) && LookFor([&] { return !window.MenuFrameShows(); }, 10); },
-            30);
+        return ClickUntil(window, window.ProfileRow(0), [&] { return !window.MenuFrameShows(); }, 10);
     return std::system(("xdotool windowfocus --sync " + window.id + " type --delay 120 Player").c_str()) == 0 &&
            window.Key("Return");
 }
@@ -1575,23 +1582,12 @@ protected:
         ASSERT_TRUE(ClickUntil(hall.Window(480.0f, 570.0f), [this] { return !CloseShows(); })) << Stderr();
         ASSERT_TRUE(ClickUntil(hall.Window(264.0f, 672.0f), [this] { return !TutorialShows(); })) << Stderr();
     }
-    // Clicks the point until the condition holds, as a player clicks again when nothing
-    // happened: the game takes no click while the last picture is still fading away, nor on an
-    // element before its script waits for it. A click it took is not made again: what it
-    // leads to is waited for.
-    bool ClickUntil(WindowPoint p, const std::function<bool()>& done)
-    {
-        ClickSign sign;
-        return WaitUntil([&] { return sign.Click(hall.id, p) && sign.Taken(done, 2) && WaitUntil(done); }, 20);
-    }
+    bool ClickUntil(WindowPoint p, const std::function<bool()>& done) { return ::ClickUntil(hall, p, done); }
     // Clicks a way out of the room until the room has gone (`gone`, which holds from the next
     // room's load on: its loading picture, then the room). The load begins with the click and is
     // long on a busy machine, and a click made again meanwhile would reach what the next room
-    // opens with: the click is made again only when the room still shows long after it.
-    bool ClickToLeave(WindowPoint p, const std::function<bool()>& gone)
-    {
-        return WaitUntil([&] { return hall.Click(p) && LookFor(gone, 10); }, 30);
-    }
+    // opens with: the room is looked for long after the click.
+    bool ClickToLeave(WindowPoint p, const std::function<bool()>& gone) { return ::ClickUntil(hall, p, gone, 10); }
     // The hall's door, once the congratulations have gone, to the study's text about its
     // portraits.
     void ToTheStudy()
@@ -1685,10 +1681,12 @@ TEST_F(HallProgram, ClicksFadeTheItemsOneByOneAndTheDoorShowsTheStudy)
         << std::hex << hall.Colour(window);
     // The study takes clicks once its transition has faded: press until the light shows.
     auto pressed = std::chrono::steady_clock::now();
+    const auto shines = [&] { return Near(hall.Colour(lit), kStudy); };
+    ClickSign press;
     ASSERT_TRUE(WaitUntil(
         [&] {
             pressed = std::chrono::steady_clock::now();
-            return hall.Click(spot) && LookFor([&] { return Near(hall.Colour(lit), kStudy); }, 2);
+            return press.Click(hall.id, spot) && press.Taken(shines, 2) && WaitUntil(shines);
         },
         30))
         << std::hex << hall.Colour(lit);
@@ -1703,7 +1701,7 @@ TEST_F(HallProgram, ClicksFadeTheItemsOneByOneAndTheDoorShowsTheStudy)
         return c >= 0 && (c >> 16 & 0xFF) > 0xB0 && (c >> 8 & 0xFF) > 0x98 && (c & 0xFF) < (c >> 16 & 0xFF) - 0x30;
     };
     ASSERT_TRUE(ClickUntil(map, paper)) << std::hex << hall.Colour(window);
-    ASSERT_TRUE(WaitUntil([&] { return hall.Click(map) && LookFor([&] { return !paper(); }, 8); }, 30));
+    ASSERT_TRUE(ClickUntil(map, [&] { return !paper(); }));
     ASSERT_TRUE(WaitUntil([&] { return Near(hall.Colour(window), 0); }, 30)) << std::hex << hall.Colour(window);
 
     ASSERT_TRUE(ClickUntil(hall.Window(200.0f, 420.0f), [&] { return Near(hall.Colour(window), kStudy); }))
@@ -3544,7 +3542,7 @@ TEST_F(LabyrinthProgram, TheKeyListBringsTheBallOntoTheGoal)
     EXPECT_TRUE(WaitUntil([&] { return labyrinth.Arrows() == "1101"; })) << labyrinth.Arrows();
     const WindowPoint reset = level.Centre("reset_button");
     ASSERT_TRUE(
-        WaitUntil([&] { return level.Click(reset) && LookFor([&] { return labyrinth.Ball() == "1,1"; }, 2); }, 20))
+        WaitUntil([&] { return level.Click(reset) && level.Follows([&] { return labyrinth.Ball() == "1,1"; }); }, 20))
         << labyrinth.Ball();
     labyrinth.RollToTheGoal();
     Quit();
@@ -3858,9 +3856,16 @@ public:
         const std::vector<int32_t> clicks = SolveWheels(board.Rings(), divisions);
         ASSERT_FALSE(clicks.empty());
         ASSERT_GE(clicks[0], 0);
-        for (int32_t ring : clicks) {
-            // The bottom of the ring's band.
-            ASSERT_TRUE(level.Click(RingPoint(uint32_t(ring), 180.0f)));
+        // The bottom of each ring's band. A level continued from the title may not take clicks
+        // as it opens: the first is made again until a ring turns, and the level takes each
+        // after it.
+        const auto turned = [&] { return Divisions() != seen || WheelStackShows(); };
+        for (size_t k = 0; k < clicks.size(); ++k) {
+            const WindowPoint at = RingPoint(uint32_t(clicks[k]), 180.0f);
+            if (k == 0)
+                ASSERT_TRUE(WaitUntil([&] { return level.Click(at) && level.Follows(turned); }, 20)) << DivisionsText();
+            else
+                ASSERT_TRUE(level.Click(at));
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         // The markers at the top show only until the wheel stack comes: their wait also takes it.
@@ -4582,7 +4587,7 @@ TEST_F(ClockRoomProgram, TheGoalLineAndTheHintButtonSayWhatTheRoomAsks)
     // The hint's lamp (hint.scene) opens the room's text on the popups' parchment; Escape closes it.
     const WindowPoint parchment = level.Window(240.0f, 200.0f);
     const auto onParchment = [&] { return Near(level.Colour(parchment), 0xEADFC4, 12); };
-    ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Window(56.0f, 128.0f)) && LookFor(onParchment, 2); }, 20))
+    ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Window(56.0f, 128.0f)) && level.Follows(onParchment); }, 20))
         << Stderr();
     const auto dark = [](uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
     EXPECT_TRUE(WaitUntil([&] { return CountPixels(300.0f, 300.0f, 724.0f, 452.0f, dark) > 200; }));
@@ -4933,7 +4938,7 @@ public:
             else
                 EXPECT_TRUE(WaitUntil([&] { return ResultShows(); }, 2));
             // A click eaten before the table takes it is made again; a taken bet disables its button.
-            ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Centre("bet")) && LookFor([&] { return !BetEnabled(); }, 2); },
+            ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Centre("bet")) && level.Follows([&] { return !BetEnabled(); }); },
                                   20));
             // The deal: player, bank face up, player, bank face down; then stand takes clicks.
             ASSERT_TRUE(WaitUntil([&] { return StandEnabled(); }, 20));
@@ -4944,7 +4949,7 @@ public:
             EXPECT_TRUE(IsCard(Card("user_cards", 2))) << shown;
             EXPECT_TRUE(IsCard(Card("bank_cards", 1))) << shown;
             EXPECT_EQ(Card("bank_cards", 2), 44) << shown;
-            ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Centre("stand")) && LookFor([&] { return !StandEnabled(); }, 2); },
+            ASSERT_TRUE(WaitUntil([&] { return level.Click(level.Centre("stand")) && level.Follows([&] { return !StandEnabled(); }); },
                                   20));
             // The bank's second card turned up, and the hand's end said.
             EXPECT_TRUE(WaitUntil([&] { return Card("bank_cards", 2) != 44; }, 10));
