@@ -272,8 +272,8 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile
     ASSERT_TRUE(tooltest::WriteFile(kept, "the old output"));
     const std::string command = "strings build " + (temp.Path() / "s.txt").string() + " " + output.string();
 
-    // Stopped once it has looked at, or put something at, the output's name.
-    tooltest::StoppedRun putting(command, "-P " + output.string() + " -e inject=all:signal=STOP:when=1",
+    // Stopped once it holds the killed run's copy, before it puts it back.
+    tooltest::StoppedRun putting(command, "-e trace=flock -e inject=flock:signal=STOP:when=1",
                                  "prlimit --fsize=0 env --default-signal=XFSZ");
     ASSERT_TRUE(putting.Stopped()) << putting.Errors();
     ASSERT_EQ(RunTool(command).first, 0);
