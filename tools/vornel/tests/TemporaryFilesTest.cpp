@@ -290,22 +290,27 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile
 TEST(TemporaryFiles, TwoRunsOnOneOutputLeaveOneRunsWholeOutput)
 {
     tooltest::TempFolder temp("vornel-two-runs-");
-    const auto inputs = [&](const std::string& text, const std::string& colour) {
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "part.recipe", "size 1x1\nfill #0000ff\n"));
+    // The new depfile names one more input.
+    const auto inputs = [&](const std::string& text, const std::string& picture) {
         return tooltest::WriteFile(temp.Path() / "s.txt", text) &&
-               tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill " + colour + "\n");
+               tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n" + picture);
     };
     const std::string after = "-e trace=rename -e inject=rename:signal=STOP:when=1";
+    const std::string failing = "-e trace=rename -e inject=rename:error=EIO:signal=STOP:when=2";
+    const std::string holds = ": " + std::string(std::strerror(EIO)) + "; %/a.d holds another's new file\n";
     const struct {
         bool together;       // the picture and its depfile, else a string table alone
+        bool overOld;        // over an earlier output, else where none was
         std::string stop;    // strace's options stopping the first run
         int status;          // the first run's
         std::string says;    // in its failure
     } kCases[] = {
-        {false, after, 0, ""},
-        {true, after, 0, ""},
+        {false, true, after, 0, ""},
+        {true, true, after, 0, ""},
         // The picture's rename fails as the first run goes on, its depfile being the second's.
-        {true, "-e trace=rename -e inject=rename:error=EIO:signal=STOP:when=2", 1,
-         ": " + std::string(std::strerror(EIO)) + "; %/a.d holds another's new file\n"},
+        {true, true, failing, 1, holds},
+        {true, false, failing, 1, holds},
     };
     for (size_t k = 0; k < std::size(kCases); ++k) {
         const auto& c = kCases[k];
@@ -316,13 +321,16 @@ TEST(TemporaryFiles, TwoRunsOnOneOutputLeaveOneRunsWholeOutput)
             c.together ? "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
                              " --depfile " + (out / "a.d").string()
                        : "strings build " + (temp.Path() / "s.txt").string() + " " + (out / "s.raw").string();
-        ASSERT_TRUE(inputs("old\n", "#ff0000"));
-        ASSERT_EQ(RunTool(command).first, 0);
+        ASSERT_TRUE(inputs("old\n", ""));
+        if (c.overOld) {
+            ASSERT_EQ(RunTool(command).first, 0);
+        }
         const auto old = tooltest::FolderContents(out);
-        ASSERT_TRUE(inputs("new\n", "#00ff00"));
+        ASSERT_TRUE(inputs("new\n", "picture part.recipe 0 0\n"));
         ASSERT_EQ(RunTool(command).first, 0);
         const auto renewed = tooltest::FolderContents(out);
         fs::remove_all(out);
+        fs::create_directories(out);
         for (const auto& [name, bytes] : old)
             ASSERT_TRUE(tooltest::WriteFile(out / name, bytes));
 
