@@ -98,61 +98,17 @@ std::string Reason(int error)
     return error == kReplaced ? "its temporary file was replaced by another" : std::strerror(error);
 }
 
-// Whether the file system can move names without replacing what stands at the other.
-bool Unsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP;
-}
-
 // Gives the temporary's file the output's name, only while the temporary's name still holds
-// that file: a name swapped meanwhile for another's file (a link above all) never becomes the
-// output. Exchanged rather than renamed over, so that the old output is still there to go back
-// when the output's name is not seen holding the file after the move; without an old output, a
-// move that replaces nothing. A file system that cannot do either gets a rename, checked
-// before and after, whose old output is lost when the name was swapped in between.
+// that file: a name swapped for another's file (a link above all) does not become the output.
+// The move then stands unchecked: one who may write to the folder can rename over the output at
+// any time anyway, and what holds the name after the move may be another run's output, the later.
 bool Place(const std::string& temporary, const std::string& path, int fd)
 {
-    const char* from = temporary.c_str();
-    const char* to = path.c_str();
-    int flags = 0;
-    int moved = -1;
-    // An output that comes or goes meanwhile (another run's) takes the other kind of move.
-    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        if (!Names(temporary, fd)) {
-            errno = kReplaced;
-            return false;
-        }
-        struct stat old;
-        const bool replacing = ::lstat(to, &old) == 0;
-        if (replacing && S_ISDIR(old.st_mode)) {
-            // A folder is never exchanged for the file.
-            errno = EISDIR;
-            return false;
-        }
-        flags = replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-        moved = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, unsigned(flags));
-        if (moved == 0 || (errno != ENOENT && errno != EEXIST))
-            break;
-    }
-    if (moved != 0 && Unsupported(errno)) {
-        flags = 0;
-        moved = Names(temporary, fd) ? std::rename(from, to) : (errno = kReplaced, -1);
-    }
-    if (moved != 0)
+    if (!Names(temporary, fd)) {
+        errno = kReplaced;
         return false;
-    if (Names(path, fd)) {
-        // The old output, now at the temporary's name.
-        if (flags == RENAME_EXCHANGE)
-            ::unlink(from);
-        return true;
     }
-    // Another's file was moved in: it goes back to the temporary's name, the old output to its own.
-    if (flags == RENAME_EXCHANGE)
-        ::renameat2(AT_FDCWD, from, AT_FDCWD, to, unsigned(flags));
-    else if (flags == RENAME_NOREPLACE && ::renameat2(AT_FDCWD, to, AT_FDCWD, from, RENAME_NOREPLACE) != 0)
-        ::unlink(to);
-    errno = kReplaced;
-    return false;
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 // Copies the bytes of the open file `from` over those of `to` from their start, a block at a
@@ -614,18 +570,24 @@ int KeepCopy(int old, const std::string& aside)
 }
 
 // Keeps the old output at `path` by a second name beside it, held by this run until it lets it
-// go: true with `held` the open file that holds it (-1 for one that cannot be opened, as a link,
-// which no run takes for a killed run's either); false with the reason in the system's error
+// go: true with `held` the open file that holds it; false with the reason in the system's error
 // number.
 bool KeepOld(const std::string& path, std::string& aside, int& held)
 {
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         aside = Beside(path, kPrevious, Token(attempt));
         // Held before it has its second name, so that no run clearing leftovers sees it unheld.
-        const int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (old < 0 || Share(old)) {
+        // One that cannot be read (a link) is held by its path alone: enough to tell it again
+        // when it is put back, though not to lock it, and no run takes it for a killed run's.
+        int old = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const bool readable = old >= 0;
+        if (!readable && (old = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0) {
+            held = -1;
+            return false;
+        }
+        if (!readable || Share(old)) {
             if (::link(path.c_str(), aside.c_str()) == 0) {
-                if (old < 0 || Names(aside, old)) {
+                if (Names(aside, old)) {
                     held = old;
                     return true;
                 }
@@ -635,9 +597,8 @@ bool KeepOld(const std::string& path, std::string& aside, int& held)
                 continue;
             }
             const int error = errno;
-            if (error == EEXIST || old < 0) {
-                if (old >= 0)
-                    ::close(old);
+            if (error == EEXIST || !readable) {
+                ::close(old);
                 if (error == EEXIST)
                     continue;
                 held = -1;
@@ -682,11 +643,6 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
     std::vector<std::string> kept(outputs.size());
     // What holds each kept copy while this run may still need it.
     std::vector<int> held(outputs.size(), -1);
-    const auto release = [&held] {
-        for (int fd : held)
-            if (fd >= 0)
-                ::close(fd);
-    };
     size_t done = 0;
     for (; done < outputs.size(); ++done) {
         COutputFile& output = *outputs[done];
@@ -708,8 +664,15 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
         }
         if (!Place(output.m_temporary, output.m_path, output.m_fd))
             break;
-        output.Placed();
     }
+    // This run's new files are told by their open files until it is known that none goes back.
+    const auto release = [&] {
+        for (size_t i = 0; i < done; ++i)
+            outputs[i]->Placed();
+        for (int fd : held)
+            if (fd >= 0)
+                ::close(fd);
+    };
     if (done == outputs.size()) {
         bool ok = outputs.empty() || SyncFolder(FolderOf(outputs.back()->m_path));
         if (!ok)
@@ -732,13 +695,30 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
     // The old output is still under its name when its own rename failed.
     if (!kept[done].empty())
         ::unlink(kept[done].c_str());
-    // Back as it was: an old output that cannot be put back stays where it was kept rather than
-    // be lost, and the failure says where.
+    // Back as it was, but only over this run's own new file and only by the file it kept: an
+    // output another placed after this run's move is newer than the old one, and a kept copy's
+    // name swapped for another's file is never put in place. What is not as it was is said.
     for (size_t i = done; i-- > 0;) {
         const std::string& path = outputs[i]->m_path;
-        if (!kept[i].empty() ? std::rename(kept[i].c_str(), path.c_str()) != 0 : std::remove(path.c_str()) != 0)
-            failure += "; " + path + " is left new, " +
-                       (kept[i].empty() ? std::string("it had no old copy") : "its old copy is kept as " + kept[i]);
+        const std::string& aside = kept[i];
+        const bool ours = Names(path, outputs[i]->m_fd);
+        const bool whole = !aside.empty() && Names(aside, held[i]);
+        struct stat now;
+        const bool stands = ours || ::lstat(path.c_str(), &now) == 0;
+        if (ours && (aside.empty() ? ::unlink(path.c_str()) == 0 : whole && std::rename(aside.c_str(), path.c_str()) == 0))
+            continue;
+        const std::string copy = aside.empty() ? "it had no old copy"
+                                 : whole       ? "its old copy is kept as " + aside
+                                               : "its old copy " + aside + " was replaced by another";
+        if (ours) {
+            failure += "; " + path + " is left new, " + copy;
+        } else if (stands) {
+            if (whole)
+                ::unlink(aside.c_str());
+            failure += "; " + path + " holds another's new file";
+        } else if (!aside.empty()) {
+            failure += "; " + path + " is missing, " + copy;
+        }
     }
     release();
     errno = error;

@@ -309,7 +309,7 @@ TEST_P(WholeOutputTest, ARunKilledAtAnyRenameLeavesEveryNameWholeAndItsRerunTheN
     for (size_t kill = 1; kill <= renames; ++kill) {
         SCOPED_TRACE("killed at rename " + std::to_string(kill));
         ASSERT_NO_FATAL_FAILURE(Restore(before));
-        ASSERT_EQ(tooltest::RunToolTraced(output.command(in, out), "renameat2:signal=KILL:when=" + std::to_string(kill))
+        ASSERT_EQ(tooltest::RunToolTraced(output.command(in, out), "rename:signal=KILL:when=" + std::to_string(kill))
                       .status,
                   -1);
         const auto killed = tooltest::FolderContents(out);
@@ -337,12 +337,12 @@ TEST_P(WholeOutputTest, ARollbackThatFailsSaysWhichFileIsLeftNewAndWhereItsOldCo
     const std::string beforeLast = fs::relative(named[named.size() - 2], Canonical(out.string())).string();
     ASSERT_NO_FATAL_FAILURE(Restore(before));
     // The naming file's rename fails on a folder in its place, and the first rename putting an
-    // old file back fails too (the files take their names by renameat2, not rename).
+    // old file back, the one after it, fails too.
     const fs::path last = out / output.last;
     fs::remove(last);
     ASSERT_TRUE(tooltest::WriteFile(last / "kept", "kept"));
-    const tooltest::TracedRun failed =
-        tooltest::RunToolTraced(output.command(in, out), "rename:error=EIO:when=1");
+    const tooltest::TracedRun failed = tooltest::RunToolTraced(output.command(in, out),
+                                                               "rename:error=EIO:when=" + std::to_string(named.size() + 1));
     EXPECT_EQ(failed.status, 1);
     const std::string said = "cannot write " + last.string() + ": " + std::strerror(EISDIR) + "; " +
                              (out / beforeLast).string() + " is left new, its old copy is kept as ";

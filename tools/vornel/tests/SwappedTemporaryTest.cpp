@@ -1,7 +1,8 @@
 // A temporary file swapped for a link while the tool runs, by someone else who may write to the
 // output folder: the tool stopped as it makes or places a file, the swap made, the tool let go.
-// It never writes through the link nor puts the link in the output's place: it fails saying
-// so, and the old output stays as it was.
+// It never writes through the link, and puts it in the output's place only when the swap falls
+// between its look at the name and the move, as the swapper's own rename over the output could:
+// else it fails saying so, and the old output stays as it was.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <linux/filter.h>
@@ -38,6 +39,7 @@ struct StoppedRun {
 struct StopPoint {
     const char* name;
     bool (*at)(uint64_t call, const uint64_t* arguments);
+    bool moving;  // between the tool's look at a temporary's name and its move
 };
 
 const StopPoint kStopPoints[] = {
@@ -46,12 +48,14 @@ const StopPoint kStopPoints[] = {
     {"a writer's open",
      [](uint64_t call, const uint64_t* arguments) {
          return call == SYS_openat && (arguments[2] & O_CREAT) != 0 && (arguments[2] & O_EXCL) == 0;
-     }},
+     },
+     false},
     // A written file synced before it takes its name.
-    {"fsync", [](uint64_t call, const uint64_t*) { return call == SYS_fsync; }},
+    {"fsync", [](uint64_t call, const uint64_t*) { return call == SYS_fsync; }, false},
     // A file taking its name.
     {"rename",
-     [](uint64_t call, const uint64_t*) { return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2; }},
+     [](uint64_t call, const uint64_t*) { return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2; },
+     true},
 };
 
 // Runs "vornel <arguments>", stopped at the entry of its `count`th call of the point's kind while
@@ -119,13 +123,14 @@ StoppedRun RunToolStoppedAt(const std::string& arguments, const StopPoint& point
     return run;
 }
 
-// Swaps each temporary file of the tool's below the folder for a link to `target`; how many.
-int SwapTemporaries(const fs::path& folder, const fs::path& target)
+// Swaps each file of the tool's of that kind (its temporary files, its kept copies) below the
+// folder for a link to `target`; how many.
+int Swap(const fs::path& folder, const fs::path& target, const char* kind = ".~vornel-partial-")
 {
     int swapped = 0;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_symlink() || !entry.is_regular_file() || name.find(".~vornel-partial-") == std::string::npos)
+        if (entry.is_symlink() || !entry.is_regular_file() || name.find(kind) == std::string::npos)
             continue;
         fs::remove(entry.path());
         fs::create_symlink(target, entry.path());
@@ -181,14 +186,18 @@ TEST(SwappedTemporary, AFileSwappedForALinkWhileTheToolWritesIsNeverWrittenThrou
         {"devflags write " + path(out, "prefetch.params") + " --developer 1", true},
         {"particles show " + staging + " " + path(out, "particles.png"), true},
     };
-    for (const StopPoint& point : kStopPoints) {
-        for (const auto& c : kCases) {
-            fs::remove_all(out);
-            fs::create_directories(out);
-            if (c.overOld) {
-                ASSERT_EQ(RunTool(c.command).first, 0) << c.command;
-            }
-            const auto before = tooltest::FolderContents(out);
+    for (const auto& c : kCases) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        if (c.overOld) {
+            ASSERT_EQ(RunTool(c.command).first, 0) << c.command;
+        }
+        const auto before = tooltest::FolderContents(out);
+        ASSERT_EQ(RunTool(c.command).first, 0) << c.command;
+        const auto after = tooltest::FolderContents(out);
+        // A command that makes no temporary file would pass every stop untouched.
+        bool seen = false;
+        for (const StopPoint& point : kStopPoints) {
             bool stopped = true;
             for (int count = 1; stopped; ++count) {
                 SCOPED_TRACE(c.command + (c.overOld ? "" : " (no old output)") + ": stopped at call " +
@@ -200,34 +209,72 @@ TEST(SwappedTemporary, AFileSwappedForALinkWhileTheToolWritesIsNeverWrittenThrou
                 fs::create_directories(out);
                 int swapped = 0;
                 const StoppedRun run = RunToolStoppedAt(c.command, point, count, temp.Path() / "errors.txt",
-                                                        [&] { swapped = SwapTemporaries(out, victim); });
+                                                        [&] { swapped = Swap(out, victim); });
                 stopped = run.stopped;
                 EXPECT_TRUE(tooltest::ReadFile(victim) == kept) << "the file outside the folder was written through a link";
-                // Only the links that were planted, as they were; the outputs as they were before.
-                for (const auto& entry : fs::recursive_directory_iterator(out)) {
-                    if (entry.is_symlink()) {
-                        EXPECT_NE(entry.path().filename().string().find(".~vornel-partial-"), std::string::npos)
-                            << entry.path() << " is a link";
-                        EXPECT_EQ(fs::read_symlink(entry.path()), victim) << entry.path();
-                        fs::remove(entry.path());
-                    }
-                }
                 if (swapped == 0) {
                     EXPECT_EQ(run.status, 0) << run.errors;
                     continue;
                 }
-                EXPECT_EQ(run.status, 1) << run.errors;
-                EXPECT_NE(run.errors.find("cannot write "), std::string::npos) << run.errors;
-                EXPECT_NE(run.errors.find(": its temporary file was replaced by another"), std::string::npos)
-                    << run.errors;
+                seen = true;
+                // Only the links that were planted, as they were: at a temporary's name, or at an output's
+                // when swapped between the look and the move. The other outputs are all old when the run
+                // failed, all new when it did not.
+                auto expected = run.status == 0 ? after : before;
+                for (const auto& entry : fs::recursive_directory_iterator(out)) {
+                    if (entry.is_symlink()) {
+                        const std::string name = entry.path().lexically_relative(out).string();
+                        const bool temporary = name.find(".~vornel-partial-") != std::string::npos;
+                        EXPECT_TRUE(temporary || (point.moving && after.count(name) != 0)) << entry.path() << " is a link";
+                        EXPECT_EQ(fs::read_symlink(entry.path()), victim) << entry.path();
+                        expected.erase(name);
+                        fs::remove(entry.path());
+                    }
+                }
+                if (run.status != 0 || !point.moving) {
+                    EXPECT_EQ(run.status, 1) << run.errors;
+                    EXPECT_NE(run.errors.find("cannot write "), std::string::npos) << run.errors;
+                    EXPECT_NE(run.errors.find(": its temporary file was replaced by another"), std::string::npos)
+                        << run.errors;
+                }
                 std::string now;
                 for (const auto& [name, bytes] : tooltest::FolderContents(out))
                     now += " " + name + (before.count(name) && before.at(name) == bytes ? "" : " (new)");
-                EXPECT_TRUE(tooltest::FolderContents(out) == before)
-                    << "an old output was replaced, or a file was left beside it:" << now << "\n" << run.errors;
+                EXPECT_TRUE(tooltest::FolderContents(out) == expected)
+                    << "an output is neither the old nor the new one, or a file was left beside it:" << now << "\n"
+                    << run.errors;
                 if (HasFailure())
                     return;
             }
         }
+        EXPECT_TRUE(seen) << c.command << ": no temporary file was ever seen to swap";
     }
+}
+
+// A failing commit of several files puts an old output back only from the file it kept: a kept
+// copy's name swapped for a link meanwhile never takes the output's name, and the failure says
+// the file is left new.
+TEST(SwappedTemporary, AKeptCopySwappedForALinkIsNeverPutBack)
+{
+    tooltest::TempFolder temp("vornel-swapped-kept-");
+    const fs::path out = temp.Path() / "out";
+    const fs::path victim = temp.Path() / "victim.txt";
+    ASSERT_TRUE(tooltest::WriteFile(victim, "a file of the user's, outside the output folder\n"));
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n"));
+    fs::create_directories(out);
+    // The depfile goes in place first, its old file kept; the picture's rename fails on a folder.
+    const std::string command = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
+                                " --depfile " + (out / "a.d").string();
+    ASSERT_EQ(RunTool(command).first, 0);
+    fs::remove(out / "a.png");
+    ASSERT_TRUE(tooltest::WriteFile(out / "a.png" / "kept", "kept"));
+
+    tooltest::StoppedRun run(command, "-e trace=rename -e inject=rename:signal=STOP:when=1");
+    ASSERT_TRUE(run.Stopped()) << run.Errors();
+    ASSERT_EQ(Swap(out, victim, ".~vornel-previous-"), 1);
+    EXPECT_EQ(run.Finish(), 1) << run.Errors();
+    EXPECT_FALSE(fs::is_symlink(out / "a.d")) << "the link took the depfile's name";
+    EXPECT_NE(run.Errors().find("; " + (out / "a.d").string() + " is left new, its old copy "), std::string::npos)
+        << run.Errors();
+    EXPECT_NE(run.Errors().find(" was replaced by another\n"), std::string::npos) << run.Errors();
 }

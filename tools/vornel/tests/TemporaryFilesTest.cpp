@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -271,8 +272,8 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile
     ASSERT_TRUE(tooltest::WriteFile(kept, "the old output"));
     const std::string command = "strings build " + (temp.Path() / "s.txt").string() + " " + output.string();
 
-    // Stopped once it has looked at, or put something at, the output's name.
-    tooltest::StoppedRun putting(command, "-P " + output.string() + " -e inject=all:signal=STOP:when=1",
+    // Stopped once it holds the killed run's copy, before it puts it back.
+    tooltest::StoppedRun putting(command, "-e trace=flock -e inject=flock:signal=STOP:when=1",
                                  "prlimit --fsize=0 env --default-signal=XFSZ");
     ASSERT_TRUE(putting.Stopped()) << putting.Errors();
     ASSERT_EQ(RunTool(command).first, 0);
@@ -280,6 +281,69 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile
     ASSERT_NE(placed, "the old output");
     EXPECT_EQ(putting.Finish(), 1) << putting.Errors();
     EXPECT_EQ(tooltest::ReadFile(output), placed);
+}
+
+// Two runs on one output, the first stopped just after its first move while the second runs
+// whole: the first's move stands, it never undoes the second's files nor takes them for a swap,
+// and the output is one run's whole output. One that then fails puts back no old file over the
+// other's and says so.
+TEST(TemporaryFiles, TwoRunsOnOneOutputLeaveOneRunsWholeOutput)
+{
+    tooltest::TempFolder temp("vornel-two-runs-");
+    ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "part.recipe", "size 1x1\nfill #0000ff\n"));
+    // The new depfile names one more input.
+    const auto inputs = [&](const std::string& text, const std::string& picture) {
+        return tooltest::WriteFile(temp.Path() / "s.txt", text) &&
+               tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n" + picture);
+    };
+    const std::string after = "-e trace=rename -e inject=rename:signal=STOP:when=1";
+    const std::string failing = "-e trace=rename -e inject=rename:error=EIO:signal=STOP:when=2";
+    const std::string holds = ": " + std::string(std::strerror(EIO)) + "; %/a.d holds another's new file\n";
+    const struct {
+        bool together;       // the picture and its depfile, else a string table alone
+        bool overOld;        // over an earlier output, else where none was
+        std::string stop;    // strace's options stopping the first run
+        int status;          // the first run's
+        std::string says;    // in its failure
+    } kCases[] = {
+        {false, true, after, 0, ""},
+        {true, true, after, 0, ""},
+        // The picture's rename fails as the first run goes on, its depfile being the second's.
+        {true, true, failing, 1, holds},
+        {true, false, failing, 1, holds},
+    };
+    for (size_t k = 0; k < std::size(kCases); ++k) {
+        const auto& c = kCases[k];
+        SCOPED_TRACE(k);
+        const fs::path out = temp.Path() / std::to_string(k);
+        fs::create_directories(out);
+        const std::string command =
+            c.together ? "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
+                             " --depfile " + (out / "a.d").string()
+                       : "strings build " + (temp.Path() / "s.txt").string() + " " + (out / "s.raw").string();
+        ASSERT_TRUE(inputs("old\n", ""));
+        if (c.overOld) {
+            ASSERT_EQ(RunTool(command).first, 0);
+        }
+        const auto old = tooltest::FolderContents(out);
+        ASSERT_TRUE(inputs("new\n", "picture part.recipe 0 0\n"));
+        ASSERT_EQ(RunTool(command).first, 0);
+        const auto renewed = tooltest::FolderContents(out);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const auto& [name, bytes] : old)
+            ASSERT_TRUE(tooltest::WriteFile(out / name, bytes));
+
+        tooltest::StoppedRun first(command, c.stop);
+        ASSERT_TRUE(first.Stopped()) << first.Errors();
+        EXPECT_EQ(RunTool(command).first, 0);
+        EXPECT_EQ(first.Finish(), c.status) << first.Errors();
+        std::string says = c.says;
+        if (!says.empty())
+            says.replace(says.find('%'), 1, out.string());
+        EXPECT_NE(first.Errors().find(says), std::string::npos) << first.Errors();
+        EXPECT_TRUE(tooltest::FolderContents(out) == renewed) << "an old file is back, or a file was left beside";
+    }
 }
 
 // A run clearing a killed run's second name of the old output holds that file a moment: a run

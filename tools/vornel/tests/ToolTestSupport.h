@@ -72,9 +72,8 @@ struct TracedCall {
 
 // A run of "vornel <arguments>" under strace: its exit status (-1 when the program did not end
 // normally, as when strace killed it), its standard error and the calls it made that sync,
-// link, rename or remove files or read a folder's names, in order. A file takes its name by
-// renameat2 (exchanged with the old file, or replacing none), listed as a rename of its two
-// names.
+// link, rename or remove files or read a folder's names, in order; renameat2 is listed as a
+// rename of its two names.
 struct TracedRun {
     int status;
     std::string errors;

@@ -6,10 +6,10 @@
 //
 // What holds: an output of one file is old or new whatever happens. An output of several files
 // (CommitTogether) is all-or-nothing against every failure inside the process (a write, a sync,
-// a rename, a full disk) until its last file is in place: each file is then left as it was, or,
-// when an old one cannot be put back, the failure says where it is kept. The folder's last sync
-// comes after every file is in place: when it fails, the call fails with the new output in
-// place, perhaps not yet on disk. A run killed between its renames cannot put back what it
+// a rename, a full disk) until its last file is in place: each file is then left as it was, or
+// the failure says which is not (see CommitTogether). The folder's last sync comes after every
+// file is in place: when it fails, the call fails with the new output in place, perhaps not yet
+// on disk. A run killed between its renames cannot put back what it
 // renamed: some files are then new, but each whole, and the file naming the others is still
 // old, older than the inputs, so that `make` runs the rule again. An output, being a new file,
 // has the mode the umask leaves a new file, not the old output's.
@@ -25,10 +25,11 @@
 // Others who may write to the output's folder can swap the temporary's name for a link or a
 // file of theirs while the run writes: the temporary is written only through the descriptor
 // that made it, never opened again by its name, and takes the output's name only while its
-// name is seen holding that file, before the move and after it; else the old output stays and
-// the write fails ("its temporary file was replaced by another"). A file system that can
-// neither exchange two names nor refuse to replace one gets a rename checked before and after:
-// a swap made in that very instant still fails the write, but the old output is then lost.
+// name is seen holding that file just before the move; else the old output stays and the write
+// fails ("its temporary file was replaced by another"). A swap in the instant between that look
+// and the move leaves their file at the output's name, as their own rename over it would at any
+// time; nothing is written through it either way. A move once made stands: another run's output
+// placed after it is the later one, and both runs succeed.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -97,9 +98,12 @@ private:
 // Puts the temporary files of outputs that belong together (pages and the file naming them)
 // over their outputs in the order given, each name going from its old file to its new one in
 // one rename: either all are put in place, or every old output is left as it was and false
-// returned with "cannot write FILE: REASON" in `failure`. When an old output cannot be put back
-// the failure says so: which file is left new and where its old copy is kept. False as well,
-// with every file in place (perhaps not yet on disk), when the last folder cannot be synced.
+// returned with "cannot write FILE: REASON" in `failure`. An old output goes back only over this
+// run's own new file, and only while the name it was kept by holds the file kept (the run holds
+// it open): an output that another placed after this run's move stays, the old copy removed, and
+// a kept name swapped for another's file is never put in place. The failure then says which file
+// is left new, holds another's new file or is missing, and where its old copy is kept. False as
+// well, with every file in place (perhaps not yet on disk), when the last folder cannot be synced.
 //
 // The file that names the others (the element-info file, the construction, the charset, the
 // model, the picture that a depfile is for) comes last: a run stopped part-way then leaves it
