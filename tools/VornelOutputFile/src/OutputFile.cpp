@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -38,8 +39,7 @@ size_t ExtensionAt(const std::string& path)
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
 }
 
-// A file of that kind beside the output, with its extension, as the temporary file is (so that
-// writers choosing the format by the name still do): "NAME<kind>TOKEN.EXT".
+// A file of that kind beside the output, with its extension: "NAME<kind>TOKEN.EXT".
 std::string Beside(const std::string& path, const char* kind, const std::string& token)
 {
     const size_t stem = ExtensionAt(path);
@@ -53,9 +53,7 @@ bool SyncFolder(const std::string& folder)
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    ::close(fd);  // read only: closing it leaves the sync's reason
     return synced;
 }
 
@@ -81,12 +79,13 @@ std::string Token(int attempt)
     return token;
 }
 
-// Whether the name still holds the open file: one removed or replaced meanwhile is not it.
-bool Names(const std::string& path, int fd)
+// Whether the name (in the folder `above`, AT_FDCWD for a whole path) still holds the open file:
+// one removed or replaced meanwhile is not it.
+bool Names(const std::string& path, int fd, int above = AT_FDCWD)
 {
     struct stat named, open;
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
-           named.st_ino == open.st_ino;
+    return ::fstatat(above, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 // The system's error number when the temporary file's name no longer holds the file this run
@@ -111,6 +110,22 @@ bool Place(const std::string& temporary, const std::string& path, int fd)
     return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
+// Writes the bytes into the open file at `at`, however few each write takes: false with the
+// reason in the system's error number.
+bool WriteAt(int fd, const char* bytes, size_t size, off_t at)
+{
+    for (size_t put = 0; put < size;) {
+        const ssize_t n = ::pwrite(fd, bytes + put, size - put, at + off_t(put));
+        if (n > 0)
+            put += size_t(n);
+        else if (n == 0)
+            errno = EIO;
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return false;
+    }
+    return true;
+}
+
 // Copies the bytes of the open file `from` over those of `to` from their start, a block at a
 // time, so that a file of any size takes no more memory than one block: false with the reason
 // in the system's error number.
@@ -123,15 +138,8 @@ bool CopyBytes(int from, int to)
             continue;
         if (n <= 0)
             return n == 0;
-        for (ssize_t put = 0; put < n;) {
-            const ssize_t m = ::pwrite(to, buffer + put, size_t(n - put), at + put);
-            if (m > 0)
-                put += m;
-            else if (m == 0)
-                errno = EIO;
-            if (m == 0 || (m < 0 && errno != EINTR))
-                return false;
-        }
+        if (!WriteAt(to, buffer, size_t(n), at))
+            return false;
         at += n;
     }
 }
@@ -144,19 +152,26 @@ constexpr size_t kRunFolderLetters = 6;
 bool IsRunFolder(const char* name)
 {
     const size_t head = sizeof kRunFolder - 1;
-    if (std::strncmp(name, kRunFolder, head) != 0 || std::strlen(name) != head + kRunFolderLetters)
-        return false;
-    for (const char* letter = name + head; *letter; ++letter)
-        if (!std::isalnum(static_cast<unsigned char>(*letter)))
-            return false;
-    return true;
+    const auto letter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    return std::strncmp(name, kRunFolder, head) == 0 && std::strlen(name) == head + kRunFolderLetters &&
+           std::all_of(name + head, name + head + kRunFolderLetters, letter);
 }
 
-// The names in the open folder that `wanted` takes, read through a descriptor of their own.
-std::vector<std::string> Entries(int folder, bool (*wanted)(const char*))
+// The names the run's writers are given in its folder: a number and the output's extension
+// (WriterPath's), or an atlas's page ("atlas.N.png"). Nothing else there is the tool's.
+bool IsWritersFile(const char* name)
+{
+    const char* number = std::strncmp(name, "atlas.", 6) == 0 ? name + 6 : name;
+    const size_t digits = std::strspn(number, "0123456789");
+    return digits > 0 && (number[digits] == '\0' || number[digits] == '.');
+}
+
+// The names that `wanted` takes in the folder `name` of the folder `above` (AT_FDCWD for a whole
+// path; "." for `above` itself).
+std::vector<std::string> Entries(int above, const char* name, bool (*wanted)(const char*))
 {
     std::vector<std::string> names;
-    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    const int listed = ::openat(above, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (!dir) {
         if (listed >= 0)
@@ -170,29 +185,29 @@ std::vector<std::string> Entries(int folder, bool (*wanted)(const char*))
     return names;
 }
 
-// The folder `name` in the folder `above` (AT_FDCWD for a whole path), open as `fd` and held,
-// removed with the files in it, only while its name still holds it. Writers make no folders
-// there: one that holds a folder stays.
+// The run folder `name` in the folder `above` (AT_FDCWD for a whole path), open as `fd` and held:
+// the plain files of its writers' names are removed, then the folder, only while its name still
+// holds it and nothing else is left in it. What is not the tool's stays, and the folder with it.
 void RemoveFolder(int above, const std::string& name, int fd)
 {
-    const auto file = [](const char* entry) { return std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0; };
-    for (const std::string& entry : Entries(fd, file))
-        ::unlinkat(fd, entry.c_str(), 0);
-    struct stat named, open;
-    if (::fstatat(above, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
-        named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+    struct stat file;
+    for (const std::string& entry : Entries(fd, ".", IsWritersFile))
+        if (::fstatat(fd, entry.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode))
+            ::unlinkat(fd, entry.c_str(), 0);
+    if (Names(name, fd, above))
         ::unlinkat(above, name.c_str(), AT_REMOVEDIR);
 }
 
-// Removes the run folders that killed runs left in `above`: only the user's own plain folders
-// of that name and mode (never a link, nor what stands at the name after the look) that no run
-// holds. Others cannot move a name there: the folder is the user's or root's, or sticky.
+// Clears the run folders that killed runs left in `above` (RemoveFolder): only the user's own
+// plain folders of that name and mode (never a link, nor what stands at the name after the look)
+// that no run holds. Others cannot move a name there: the folder is the user's or root's, or
+// sticky. On a file system without locks no run holds its folder, and none is cleared.
 void ClearKilledRuns(const std::string& above)
 {
     const int folder = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
-    for (const std::string& name : Entries(folder, IsRunFolder)) {
+    for (const std::string& name : Entries(folder, ".", IsRunFolder)) {
         const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
@@ -219,16 +234,22 @@ std::string TemporaryFolder()
     return chosen;
 }
 
-bool Hold(int fd);
+// Marks the file as a live run's for as long as the run holds it open: the lock goes with the
+// run however it ends, and holds across process namespaces, where a process id tells nothing.
+// False when another holds it. A file system without locks marks nothing, and nothing there is
+// taken for a killed run's (see Abandoned).
+bool Hold(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
 
 // The folder, only this run's, where writers that open their file by name write it before its
 // bytes go to the temporary file: made new (mode 0700) in the system's temporary folder when a
 // file is first to go there, and held by a lock, as the temporary files are, until the run ends,
 // when it goes with what is left in it. A killed run's stays until the next run making its own
-// removes it.
+// clears it.
 class CPrivateFolder {
 public:
-    CPrivateFolder() = default;
     ~CPrivateFolder()
     {
         if (m_fd < 0)
@@ -239,60 +260,66 @@ public:
         errno = error;
     }
 
-    // Empty when it cannot be made.
+    // Given to a writer: empty when it cannot be made.
     const std::string& Path()
     {
-        if (m_fd >= 0 || m_error != 0)
-            return m_path;
+        if (m_fd < 0 && m_error == 0)
+            m_error = Make();
+        m_given = m_fd >= 0;
+        return m_path;
+    }
+    // The tool writes a file of its own: a failure from now on is not a writer's in the folder.
+    void Taken() { m_given = false; }
+
+    // Why a writer's file failed for want of the folder, or in it (its file system full, say),
+    // with the system's temporary folder named: empty when neither.
+    std::string Failure() const
+    {
+        if (m_error != 0)
+            return "cannot make a folder in " + m_above + ": " + std::strerror(m_error);
+        return m_given && errno != 0 ? "cannot write a file in " + m_above + ": " + std::strerror(errno) : "";
+    }
+
+private:
+    // Makes the folder and holds it, once killed runs' are cleared: the system's error number
+    // when it cannot.
+    int Make()
+    {
         m_above = TemporaryFolder();
         ClearKilledRuns(m_above);
-        m_error = EEXIST;
         for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
             std::string path = m_above + "/" + kRunFolder + std::string(kRunFolderLetters, 'X');
-            if (!::mkdtemp(path.data())) {
-                m_error = errno;
-                break;
-            }
+            if (!::mkdtemp(path.data()))
+                return errno;
             const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno != ENOENT) {
+                const int error = errno;  // no descriptor left, say: none is made
+                ::rmdir(path.c_str());
+                return error;
+            }
             if (fd >= 0 && Hold(fd) && Names(path, fd)) {
                 m_fd = fd;
                 m_path = path;
-                m_error = 0;
-                break;
+                return 0;
             }
             // Another run clearing killed runs' folders took it before it was held, and removes it.
             if (fd >= 0)
                 ::close(fd);
         }
-        return m_path;
+        return EEXIST;
     }
 
-    // Why it cannot be made, empty while it can.
-    std::string Failure() const
-    {
-        return m_error == 0 ? std::string() : "cannot make a folder in " + m_above + ": " + std::strerror(m_error);
-    }
-
-private:
     std::string m_path;
     std::string m_above;
-    int m_fd = -1;     // the folder, held while the run has it
-    int m_error = 0;   // why it could not be made
+    int m_fd = -1;         // the folder, held while the run has it
+    int m_error = 0;       // why it could not be made
+    bool m_given = false;  // to a writer, last of the files the tool wrote
 };
 
 CPrivateFolder& PrivateFolder()
 {
     static CPrivateFolder s_folder;
     return s_folder;
-}
-
-// Marks the file as a live run's for as long as the run holds it open: the lock goes with the
-// run however it ends, and holds across process namespaces, where a process id tells nothing.
-// False when another holds it. A file system without locks marks nothing, and nothing there is
-// taken for a killed run's (see Abandoned).
-bool Hold(int fd)
-{
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 // Marks an old output that this run keeps as held, as Hold does, but shared: another run keeping
@@ -353,19 +380,11 @@ int Abandoned(const std::string& path)
 const std::vector<std::string>& LeftoverNames(const std::string& folder)
 {
     static std::map<std::string, std::vector<std::string>> s_folders;
-    static const std::vector<std::string> s_none;
     const auto read = s_folders.find(folder);
     if (read != s_folders.end())
         return read->second;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return s_none;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::strstr(entry->d_name, kPartial) || std::strstr(entry->d_name, kPrevious))
-            names.push_back(entry->d_name);
-    ::closedir(dir);
-    return s_folders.emplace(folder, std::move(names)).first->second;
+    const auto tools = [](const char* name) { return std::strstr(name, kPartial) || std::strstr(name, kPrevious); };
+    return s_folders.emplace(folder, Entries(AT_FDCWD, folder.c_str(), tools)).first->second;
 }
 
 } // namespace
@@ -384,7 +403,7 @@ COutputFile::~COutputFile()
         ::unlink(m_written.c_str());
     if (m_fd >= 0) {
         // Removed while still held, so that no other run takes it for a killed run's meanwhile.
-        if (!m_committed && Names(m_temporary, m_fd))
+        if (Names(m_temporary, m_fd))
             ::unlink(m_temporary.c_str());
         ::close(m_fd);
     }
@@ -398,13 +417,12 @@ void COutputFile::CreateTemporary()
         // Made new, as a plain output is (its mode as the umask leaves it): whatever stands at the
         // name, a link above all, is never opened.
         m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (m_fd < 0 && errno != EEXIST) {
-            // The reason every write to it gives.
-            m_error = errno;
+        if (m_fd < 0 && errno == EEXIST)
+            continue;
+        if (m_fd < 0) {
+            m_error = errno;  // the reason every write to it gives
             return;
         }
-        if (m_fd < 0)
-            continue;
         if (Hold(m_fd) && Names(m_temporary, m_fd))
             return;
         // Another run clearing leftovers took it before it was held, and removes it.
@@ -441,40 +459,27 @@ void COutputFile::ClearLeftovers() const
 
 bool COutputFile::Write(const void* bytes, size_t size)
 {
+    PrivateFolder().Taken();
     if (m_fd < 0) {
         errno = m_error;
         return false;
     }
     // A reason left by an earlier call is not this write's.
     errno = 0;
-    if (::ftruncate(m_fd, 0) != 0)
-        return false;
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::pwrite(m_fd, static_cast<const char*>(bytes) + written, size - written, off_t(written));
-        if (n > 0)
-            written += size_t(n);
-        else if (n == 0)
-            errno = EIO;
-        if (n == 0 || (n < 0 && errno != EINTR))
-            return false;
-    }
-    return true;
+    return ::ftruncate(m_fd, 0) == 0 && WriteAt(m_fd, static_cast<const char*>(bytes), size, 0);
 }
 
 std::FILE* COutputFile::Stream()
 {
+    PrivateFolder().Taken();
     if (m_fd < 0) {
         errno = m_error;
         return nullptr;
     }
     const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
     std::FILE* stream = fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!stream && fd >= 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-    }
+    if (!stream && fd >= 0)
+        ::close(fd);  // a second descriptor: closing it leaves the reason
     return stream;
 }
 
@@ -486,15 +491,16 @@ const std::string& WriterFolder()
 const std::string& COutputFile::WriterPath()
 {
     static unsigned s_files = 0;
-    // Without the folder, a name whose opening fails.
-    if (m_written.empty())
-        m_written = (WriterFolder().empty() ? std::string("/nonexistent/vornel") : WriterFolder()) + "/" +
-                    std::to_string(++s_files) + m_path.substr(ExtensionAt(m_path));
+    // Without the folder, none: the writer fails, and WriteFailure says why.
+    const std::string& folder = WriterFolder();
+    if (m_written.empty() && !folder.empty())
+        m_written = folder + "/" + std::to_string(++s_files) + m_path.substr(ExtensionAt(m_path));
     return m_written;
 }
 
 bool COutputFile::WriteFrom(const std::string& path)
 {
+    PrivateFolder().Taken();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -503,14 +509,13 @@ bool COutputFile::WriteFrom(const std::string& path)
     // A reason left by an earlier call is not this write's.
     errno = m_fd < 0 ? m_error : 0;
     const bool copied = m_fd >= 0 && ::ftruncate(m_fd, 0) == 0 && CopyBytes(fd, m_fd);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+    ::close(fd);  // read only: closing it leaves the copy's reason
     return copied;
 }
 
 bool COutputFile::SyncTemporary()
 {
+    PrivateFolder().Taken();
     if (m_fd < 0) {
         errno = m_error;
         return false;
@@ -526,7 +531,6 @@ bool COutputFile::SyncTemporary()
 
 void COutputFile::Placed()
 {
-    m_committed = true;
     ::close(m_fd);
     m_fd = -1;
 }
@@ -655,13 +659,9 @@ bool CommitTogether(const std::vector<COutputFile*>& outputs, std::string& failu
         }
         // The others' names on the disk before the naming file's: after a power cut it never
         // names what is not there yet.
-        if (done + 1 == outputs.size() && done > 0) {
-            bool synced = true;
-            for (size_t i = 0; synced && i < done; ++i)
-                synced = SyncFolder(FolderOf(outputs[i]->m_path));
-            if (!synced)
-                break;
-        }
+        const auto synced = [](const COutputFile* placed) { return SyncFolder(FolderOf(placed->m_path)); };
+        if (done + 1 == outputs.size() && !std::all_of(outputs.begin(), outputs.begin() + long(done), synced))
+            break;
         if (!Place(output.m_temporary, output.m_path, output.m_fd))
             break;
     }
@@ -744,14 +744,13 @@ bool COutputFolder::Make(const std::string& path)
     for (fs::path above = folder; !above.empty() && !fs::exists(above, error); above = above.parent_path())
         missing.push_back(above.string());
     fs::create_directories(folder, error);
-    for (size_t i = missing.size(); i-- > 0;)
-        m_made.push_back(missing[i]);
+    m_made.insert(m_made.end(), missing.rbegin(), missing.rend());
     return fs::is_directory(folder, error);
 }
 
 std::string WriteFailure(Status status)
 {
-    // A writer given no folder of the run's own fails for want of it, whatever it says.
+    // A writer that failed in the run's own folder, or for want of it, is told by the folder.
     const std::string folder = PrivateFolder().Failure();
     if (!folder.empty())
         return folder;

@@ -177,7 +177,8 @@ std::string Folder(std::string path)
 }
 
 // The name of the atlas's page `page`, in the output folder as in the folder it is built in,
-// which the engine gives it by this pattern.
+// which the engine gives it by this pattern: the one name besides WriterPath's that the run's
+// folder is cleared of after a killed run (VornelOutputFile).
 constexpr char16_t kPagePattern[] = u"atlas.%d.png";
 std::string PageName(size_t page)
 {
@@ -298,9 +299,10 @@ int CommandModelAtlas(int argc, char** argv)
     if (Failed(status)) {
         const int error = errno;
         const ptrdiff_t page = FailedPage(building, status);
+        errno = error;
         if (error != 0 && page >= 0)
             std::fprintf(stderr, "vornel model atlas: cannot write %s%s: %s\n", outFolder.c_str(),
-                         PageName(size_t(page)).c_str(), std::strerror(error));
+                         PageName(size_t(page)).c_str(), WriteFailure(status).c_str());
         else
             std::fprintf(stderr, "vornel model atlas: cannot build the atlas: %s\n", StatusWords(status).c_str());
         return 1;

@@ -101,7 +101,7 @@ TEST(CommandFontTest, RendersFromTheFaceWhereItStandsOnANearlyFullDisk)
     std::tie(status, errors) = tooltest::RunToolWithFileLimit(render + out.string(), 16);
     EXPECT_EQ(status, 1);
     EXPECT_NE(errors.find("cannot write " + (out / "DejaVuSans.ttf.1024x256.30.3.png").string() + ": " +
-                          std::strerror(EFBIG) + "\n"),
+                          tooltest::InWritersFolder(std::strerror(EFBIG)) + "\n"),
               std::string::npos)
         << errors;
     EXPECT_FALSE(std::filesystem::exists(out));

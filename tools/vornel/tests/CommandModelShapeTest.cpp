@@ -120,7 +120,9 @@ TEST_F(ModelShapeCommandTest, AWriteThatFailsKeepsTheOldModelAndFails)
     ASSERT_FALSE(good.empty());
     const auto [status, errors] = tooltest::RunToolOnFullDisk("model shape 40 " + Path("box.3dx") + " halfX=2");
     EXPECT_EQ(status, 1);
-    EXPECT_NE(errors.find("cannot write " + Path("box.3dx") + ": " + std::strerror(EFBIG) + "\n"), std::string::npos)
+    EXPECT_NE(errors.find("cannot write " + Path("box.3dx") + ": " + tooltest::InWritersFolder(std::strerror(EFBIG)) +
+                          "\n"),
+              std::string::npos)
         << errors;
     EXPECT_TRUE(tooltest::ReadFile(Path("box.3dx")) == good) << "the old model was replaced";
     size_t files = 0;

@@ -164,7 +164,8 @@ TEST_F(ModelCommandTest, AWriteThatFailsKeepsTheOldModelAndFails)
     const auto [status, errors] =
         tooltest::RunToolOnFullDisk("model build " + Path("quad.txt") + " " + Path("quad.3dx"));
     EXPECT_EQ(status, 1);
-    EXPECT_NE(errors.find("cannot write " + Path("quad.3dx") + " (a .3dx file): " + std::strerror(EFBIG)),
+    EXPECT_NE(errors.find("cannot write " + Path("quad.3dx") + " (a .3dx file): " +
+                          tooltest::InWritersFolder(std::strerror(EFBIG))),
               std::string::npos)
         << errors;
     EXPECT_TRUE(FileBytes(folder / "quad.3dx") == good) << "the old model was replaced";

@@ -51,22 +51,24 @@ TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
     ASSERT_TRUE(fs::exists(kFace)) << "fonts-dejavu-core";
     const std::string staging = std::string(VORNEL_BINARY_DIR) + "/sample_staging";
 
-    // Each command with the file its failure names.
+    // Each command with the file its failure names, and whether an engine's writer writes it, in
+    // the run's own folder first: that folder is named then.
     const struct {
         std::string command, file;
+        bool writer;
     } kCases[] = {
-        {"pack create " + path("out/data.pak") + " " + path("data"), path("out/data.pak")},
-        {"settings scramble " + path("settings.ini") + " " + path("out/settings.bin"), path("out/settings.bin")},
-        {"strings build " + path("s.txt") + " " + path("out/s.raw"), path("out/s.raw")},
-        {"image convert " + path("in.jpg") + " " + path("out/picture.png"), path("out/picture.png")},
+        {"pack create " + path("out/data.pak") + " " + path("data"), path("out/data.pak"), false},
+        {"settings scramble " + path("settings.ini") + " " + path("out/settings.bin"), path("out/settings.bin"), false},
+        {"strings build " + path("s.txt") + " " + path("out/s.raw"), path("out/s.raw"), false},
+        {"image convert " + path("in.jpg") + " " + path("out/picture.png"), path("out/picture.png"), true},
         {"font render " + std::string(kFace) + " 30 3 " + path("out/fonts"),
-         path("out/fonts/DejaVuSans.ttf.1024x256.30.3.glyph")},
+         path("out/fonts/DejaVuSans.ttf.1024x256.30.3.glyph"), true},
         {"font show " + path("out/fonts/DejaVuSans.ttf.1024x256.30.3.glyph") + " text " + path("out/text.png"),
-         path("out/text.png")},
-        {"particles show " + staging + " " + path("out/particles.png"), path("out/particles.png")},
+         path("out/text.png"), true},
+        {"particles show " + staging + " " + path("out/particles.png"), path("out/particles.png"), true},
         {"model atlas " + path("m.3dx") + " " + path("tex") + " " + path("out/atlas") + " --page 64x64 --force",
-         path("out/atlas/atlas.0.png")},
-        {"video frames " + path("in.ogv") + " " + path("out/frames"), path("out/frames/frame_00000.png")},
+         path("out/atlas/atlas.0.png"), true},
+        {"video frames " + path("in.ogv") + " " + path("out/frames"), path("out/frames/frame_00000.png"), true},
     };
     const std::string reason = std::strerror(EFBIG);
     for (const auto& c : kCases) {
@@ -77,7 +79,9 @@ TEST(FullDisk, EveryWriterKeepsTheOldOutputAndLeavesNothingBeside)
         EXPECT_EQ(status, 1);
         // The write that failed, with the system's reason (not a status of the engine's).
         EXPECT_NE(errors.find("cannot write"), std::string::npos) << errors;
-        EXPECT_NE(errors.find(c.file + ": " + reason + "\n"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.file + ": " + (c.writer ? tooltest::InWritersFolder(reason) : reason) + "\n"),
+                  std::string::npos)
+            << errors;
         EXPECT_TRUE(tooltest::FolderContents(folder) == before)
             << "the old output was replaced or a file was left beside it";
     }
@@ -99,6 +103,7 @@ struct WholeOutput {
     const char* first;  // the file the command writes first
     const char* over;   // the first later file of the new output too large for a limit the first fits
     const char* last;   // the file naming the others, which the command puts in place last
+    bool written;       // `over` by an engine's writer, in the run's own folder first
 };
 
 void PrintTo(const WholeOutput& output, std::ostream* out)
@@ -122,7 +127,7 @@ const WholeOutput kWholeOutputs[] = {
      [](const fs::path& in, const fs::path& out) {
          return "scene build " + (in / "a.scene").string() + " " + out.string() + " --base A --number 1";
      },
-     "A_object_1.raw", "A_object_1.obj.3dx", "A_object_1.raw"},
+     "A_object_1.raw", "A_object_1.obj.3dx", "A_object_1.raw", false},
     {"ConstructBuild",
      [](const fs::path& in, bool renewed) {
          std::string construct = "identity A\nobject title MENU\n";
@@ -133,7 +138,7 @@ const WholeOutput kWholeOutputs[] = {
      [](const fs::path& in, const fs::path& out) {
          return "construct build " + (in / "a.construct").string() + " " + (out / "a.raw").string();
      },
-     "a.raw", "groups/_labels_groups.raw", "a.raw"},
+     "a.raw", "groups/_labels_groups.raw", "a.raw", false},
     {"FontBuild",
      [](const fs::path& in, bool renewed) {
          // Letters past ASCII, which the charset maps.
@@ -142,7 +147,7 @@ const WholeOutput kWholeOutputs[] = {
      [](const fs::path& in, const fs::path& out) {
          return "font build " + kDejaVu + " 40 " + out.string() + " --text fr:" + (in / "fr.txt").string();
      },
-     "charset.charset", "charset.0.png", "charset.charset"},
+     "charset.charset", "charset.0.png", "charset.charset", true},
     {"ImageNewWithDepfile",
      [](const fs::path& in, bool renewed) {
          // Parts with long names make the depfile outgrow the small picture.
@@ -158,7 +163,7 @@ const WholeOutput kWholeOutputs[] = {
          return "image new " + (in / "a.recipe").string() + " " + (out / "a.png").string() + " --depfile " +
                 (out / "a.d").string();
      },
-     "a.png", "a.d", "a.png"},
+     "a.png", "a.d", "a.png", false},
 };
 
 class WholeOutputTest : public ::testing::TestWithParam<WholeOutput> {
@@ -212,7 +217,9 @@ TEST_P(WholeOutputTest, ADiskWithRoomForTheFirstFileOnlyKeepsTheOldOutput)
 
     const auto [status, errors] = tooltest::RunToolWithFileLimit(output.command(in, out), blocks);
     EXPECT_EQ(status, 1);
-    EXPECT_NE(errors.find("cannot write " + (out / output.over).string() + ": " + std::strerror(EFBIG) + "\n"),
+    const std::string reason = std::strerror(EFBIG);
+    EXPECT_NE(errors.find("cannot write " + (out / output.over).string() + ": " +
+                          (output.written ? tooltest::InWritersFolder(reason) : reason) + "\n"),
               std::string::npos)
         << errors;
     EXPECT_TRUE(tooltest::FolderContents(out) == before)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -283,19 +284,22 @@ TEST(TemporaryFiles, AKilledRunsOldCopyIsNeverPutBackOverAnOutputPlacedMeanwhile
     EXPECT_EQ(tooltest::ReadFile(output), placed);
 }
 
-// Two runs on one output, the first stopped just after its first move while the second runs
-// whole: the first's move stands, it never undoes the second's files nor takes them for a swap,
-// and the output is one run's whole output. One that then fails puts back no old file over the
-// other's and says so.
-TEST(TemporaryFiles, TwoRunsOnOneOutputLeaveOneRunsWholeOutput)
+// Two runs on one output from different inputs, the first stopped just after its first move
+// while the second runs whole: both succeed, the first's move stands, and it never undoes the
+// second's files nor takes them for a swap. Each file is then whole and the later move's, so
+// that the picture can be the first's beside the second's depfile. One that then fails puts back
+// no old file over the other's and says so.
+TEST(TemporaryFiles, TwoRunsOnOneOutputLeaveEachFileWholeFromTheLaterMove)
 {
     tooltest::TempFolder temp("vornel-two-runs-");
     ASSERT_TRUE(tooltest::WriteFile(temp.Path() / "part.recipe", "size 1x1\nfill #0000ff\n"));
-    // The new depfile names one more input.
+    // Each run's inputs: the second's depfile names one more input.
     const auto inputs = [&](const std::string& text, const std::string& picture) {
         return tooltest::WriteFile(temp.Path() / "s.txt", text) &&
-               tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\nfill #ff0000\n" + picture);
+               tooltest::WriteFile(temp.Path() / "a.recipe", "size 2x2\n" + picture);
     };
+    const auto firsts = [&] { return inputs("first\n", "fill #00ff00\n"); };
+    const auto seconds = [&] { return inputs("second\n", "fill #ff0000\npicture part.recipe 0 0\n"); };
     const std::string after = "-e trace=rename -e inject=rename:signal=STOP:when=1";
     const std::string failing = "-e trace=rename -e inject=rename:error=EIO:signal=STOP:when=2";
     const std::string holds = ": " + std::string(std::strerror(EIO)) + "; %/a.d holds another's new file\n";
@@ -305,12 +309,13 @@ TEST(TemporaryFiles, TwoRunsOnOneOutputLeaveOneRunsWholeOutput)
         std::string stop;    // strace's options stopping the first run
         int status;          // the first run's
         std::string says;    // in its failure
+        const char* firsts;  // the file the first run moves last, after the second's
     } kCases[] = {
-        {false, true, after, 0, ""},
-        {true, true, after, 0, ""},
+        {false, true, after, 0, "", ""},
+        {true, true, after, 0, "", "a.png"},
         // The picture's rename fails as the first run goes on, its depfile being the second's.
-        {true, true, failing, 1, holds},
-        {true, false, failing, 1, holds},
+        {true, true, failing, 1, holds, ""},
+        {true, false, failing, 1, holds, ""},
     };
     for (size_t k = 0; k < std::size(kCases); ++k) {
         const auto& c = kCases[k];
@@ -321,28 +326,40 @@ TEST(TemporaryFiles, TwoRunsOnOneOutputLeaveOneRunsWholeOutput)
             c.together ? "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string() +
                              " --depfile " + (out / "a.d").string()
                        : "strings build " + (temp.Path() / "s.txt").string() + " " + (out / "s.raw").string();
-        ASSERT_TRUE(inputs("old\n", ""));
+        ASSERT_TRUE(inputs("old\n", "fill #ff0000\n"));
         if (c.overOld) {
             ASSERT_EQ(RunTool(command).first, 0);
         }
         const auto old = tooltest::FolderContents(out);
-        ASSERT_TRUE(inputs("new\n", "picture part.recipe 0 0\n"));
-        ASSERT_EQ(RunTool(command).first, 0);
-        const auto renewed = tooltest::FolderContents(out);
+        // What each run writes alone.
+        std::map<std::string, std::string> alone[2];
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_TRUE(run == 0 ? firsts() : seconds());
+            ASSERT_EQ(RunTool(command).first, 0);
+            alone[run] = tooltest::FolderContents(out);
+            ASSERT_NE(alone[run], old);
+        }
+        ASSERT_NE(alone[0], alone[1]);
         fs::remove_all(out);
         fs::create_directories(out);
         for (const auto& [name, bytes] : old)
             ASSERT_TRUE(tooltest::WriteFile(out / name, bytes));
 
+        ASSERT_TRUE(firsts());
         tooltest::StoppedRun first(command, c.stop);
         ASSERT_TRUE(first.Stopped()) << first.Errors();
+        ASSERT_TRUE(seconds());
         EXPECT_EQ(RunTool(command).first, 0);
         EXPECT_EQ(first.Finish(), c.status) << first.Errors();
         std::string says = c.says;
         if (!says.empty())
             says.replace(says.find('%'), 1, out.string());
         EXPECT_NE(first.Errors().find(says), std::string::npos) << first.Errors();
-        EXPECT_TRUE(tooltest::FolderContents(out) == renewed) << "an old file is back, or a file was left beside";
+        std::map<std::string, std::string> later = alone[1];
+        if (*c.firsts)
+            later[c.firsts] = alone[0].at(c.firsts);
+        EXPECT_TRUE(tooltest::FolderContents(out) == later)
+            << "a file is not the later move's, an old file is back, or a file was left beside";
     }
 }
 

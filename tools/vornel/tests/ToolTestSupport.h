@@ -58,6 +58,13 @@ inline std::pair<int, std::string> RunToolWithFileLimit(const std::string& argum
                     arguments + " 2>&1 >/dev/null");
 }
 
+// What a command says, after "cannot write FILE: ", of a file that its writer could not write
+// in the run's own folder for the system's `reason`: where that folder is.
+inline std::string InWritersFolder(const std::string& reason)
+{
+    return "cannot write a file in " + std::filesystem::temp_directory_path().string() + ": " + reason;
+}
+
 // The same on a full disk: no file may grow past 0 bytes, so every write that reaches a file fails.
 inline std::pair<int, std::string> RunToolOnFullDisk(const std::string& arguments)
 {

@@ -1,12 +1,13 @@
 // The folder of a run's own where the engine's writers write a file before it becomes an
 // output: no one else's to enter, never in a temporary folder that another user could move it
-// out of, named with its reason when it cannot be made, and gone after the next run however the
-// run ended.
+// out of, named with its reason when it cannot be made or written, and gone after the next run
+// however the run ended, which takes nothing else with it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,12 +114,15 @@ TEST_F(WriterFolderTest, IsMadeOnlyInATemporaryFolderNoOtherUserCanMoveItOutOf)
         {"open to the group, not sticky", 0770, false, false},
         {"another user's", 0700, true, false},
     };
+    std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
         // Only root can give a folder away (to nobody).
-        if (c.others && (::geteuid() != 0 || ::chown(folder.c_str(), 65534, 65534) != 0))
+        if (c.others && (::geteuid() != 0 || ::chown(folder.c_str(), 65534, 65534) != 0)) {
+            skipped += std::string(" ") + c.what;
             continue;
+        }
         tooltest::StoppedRun run(Command(), kWriterFileWaits, WithFolder());
         ASSERT_TRUE(run.Stopped()) << run.Errors();
         EXPECT_EQ(RunFolders().size(), c.used ? 1u : 0u);
@@ -126,10 +130,70 @@ TEST_F(WriterFolderTest, IsMadeOnlyInATemporaryFolderNoOtherUserCanMoveItOutOf)
         EXPECT_TRUE(RunFolders().empty());
         ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
     }
+    if (!skipped.empty())
+        GTEST_SKIP() << "needs root to give a folder away; not tried:" << skipped;
 }
 
-// A temporary folder where no folder can be made (read-only, here so to the tool alone) fails the
-// command with that folder and its reason, and no output is written.
+// What stands at a run folder's name in the temporary folder and is not all a killed run's: a
+// run clears only the plain files of its writers' names from a folder of the user's that no run
+// holds, and the folder only once nothing else is left in it; it follows no link planted at
+// such a name, and leaves another user's folder whole.
+TEST_F(WriterFolderTest, ANextRunClearsOnlyWhatAKilledRunLeft)
+{
+    const fs::path elsewhere = temp.Path() / "elsewhere";
+    const struct Case {
+        const char* what;
+        const char* name;                // in the temporary folder
+        std::vector<std::string> files;  // in it (or where the link leads), "sub/f" in a folder
+        std::vector<std::string> left;   // after the run; none: the folder is gone
+        bool link, others;
+    } cases[] = {
+        {"all a killed run's", "vornel-abc123", {"1.png", "2.3dx", "atlas.0.png"}, {}, false, false},
+        {"a user's folder of that name", "vornel-backup", {"notes.txt"}, {"notes.txt"}, false, false},
+        {"a user's file beside a run's", "vornel-abc124", {"1.png", "notes.txt"}, {"notes.txt"}, false, false},
+        {"a folder inside", "vornel-abc125", {"1.png", "3.png/4.png"}, {"3.png/4.png"}, false, false},
+        {"a link at the name", "vornel-link12", {"1.png", "notes.txt"}, {"1.png", "notes.txt"}, true, false},
+        {"another user's folder", "vornel-nobody", {"1.png"}, {"1.png"}, false, true},
+    };
+    std::string skipped;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = c.link ? elsewhere : folder / c.name;
+        for (const std::string& file : c.files)
+            ASSERT_TRUE(tooltest::WriteFile(at / file, "a user's"));
+        ASSERT_EQ(::chmod(at.c_str(), 0700), 0);
+        if (c.link)
+            fs::create_directory_symlink(at, folder / c.name);
+        // Only root can give a folder away (to nobody).
+        if (c.others && (::geteuid() != 0 || ::chown(at.c_str(), 65534, 65534) != 0)) {
+            skipped += std::string(" ") + c.what;
+            fs::remove_all(at);
+        }
+    }
+    EXPECT_EQ(tooltest::RunShell(WithFolder() + " " + tooltest::kTool + " " + Command()).first, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = c.link ? elsewhere : folder / c.name;
+        if (skipped.find(c.what) != std::string::npos)
+            continue;
+        if (c.left.empty()) {
+            EXPECT_FALSE(fs::exists(at));
+            continue;
+        }
+        ASSERT_TRUE(fs::is_directory(at));
+        std::vector<std::string> left;
+        for (const auto& [file, bytes] : tooltest::FolderContents(at))
+            left.push_back(file);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(fs::is_symlink(folder / c.name), c.link);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "needs root to give a folder away; not tried:" << skipped;
+}
+
+// A temporary folder where the run's folder cannot be made (read-only, here so to the tool alone),
+// or where it is made but no descriptor is left to hold it, fails the command with that folder
+// and the reason, and nothing is left there or written.
 TEST_F(WriterFolderTest, ThatCannotBeMadeIsNamedWithItsReason)
 {
     ASSERT_TRUE(tooltest::WriteCommandInputs(temp.Path()));
@@ -138,23 +202,73 @@ TEST_F(WriterFolderTest, ThatCannotBeMadeIsNamedWithItsReason)
                   .first,
               0);
     const std::string out = (temp.Path() / "out").string();
+    const std::string image = "image new " + (temp.Path() / "a.recipe").string() + " " + out + "/a.png";
+    const std::string atlas = "model atlas " + (temp.Path() / "m.3dx").string() + " " +
+                              (temp.Path() / "tex").string() + " " + out + " --page 64x64 --force";
+    const std::string environment = WithFolder() + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+    const std::string readOnly = "strace -qq -o /dev/null -e trace=mkdir,mkdirat -e inject=mkdir,mkdirat:error=EROFS";
+    // No descriptor left just as the folder is opened, once made: its opening's turn among the
+    // command's openat calls is read from a run traced first.
+    const std::string trace = (temp.Path() / "openat.trace").string();
+    tooltest::RunShell(environment + "strace -qq -o " + trace + " -e trace=openat " + tooltest::kTool + " " + image);
+    fs::remove(fs::path(out) / "a.png");
+    std::istringstream calls(tooltest::ReadFile(trace));
+    int opening = 0;
+    for (std::string call; std::getline(calls, call) && call.find(folder.string() + "/vornel-") == std::string::npos;)
+        opening += call.rfind("openat(", 0) == 0;
+    const std::string noDescriptor = "strace -qq -o /dev/null -e trace=openat -e inject=openat:error=EMFILE:when=" +
+                                     std::to_string(opening + 1);
+    const std::string made = "cannot make a folder in " + folder.string() + ": ";
     const struct {
-        std::string command, said;
+        std::string before, command, said;
     } cases[] = {
-        {Command(), "vornel image: cannot write " + out + "/a.png: "},
-        {"model atlas " + (temp.Path() / "m.3dx").string() + " " + (temp.Path() / "tex").string() + " " + out +
-             " --page 64x64 --force",
-         "vornel model atlas: cannot build the atlas: "},
+        {readOnly, Command(), "vornel image: cannot write " + out + "/a.png: " + made + "Read-only file system\n"},
+        {readOnly, atlas, "vornel model atlas: cannot build the atlas: " + made + "Read-only file system\n"},
+        {noDescriptor, image, "vornel image: cannot write " + out + "/a.png: " + made + "Too many open files\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.command);
-        const auto [status, errors] = tooltest::RunShell(
-            WithFolder() + " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -qq -o /dev/null "
-                           "-e trace=mkdir,mkdirat -e inject=mkdir,mkdirat:error=EROFS " +
-            tooltest::kTool + " " + c.command + " 2>&1 >/dev/null");
+        SCOPED_TRACE(c.before + " " + c.command);
+        const auto [status, errors] =
+            tooltest::RunShell(environment + c.before + " " + tooltest::kTool + " " + c.command + " 2>&1 >/dev/null");
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(errors, c.said + "cannot make a folder in " + folder.string() + ": Read-only file system\n");
+        EXPECT_EQ(errors, c.said);
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+// A writer's file that the temporary folder has no room for fails the command naming that folder;
+// an output that its own disk has no room for does not, the temporary folder having room. Each
+// full disk is a small one filled up, mounted for the run alone.
+TEST_F(WriterFolderTest, AFullDiskIsNamedWhereItIs)
+{
+    if (tooltest::RunShell("unshare -rm true 2>&1").first != 0)
+        GTEST_SKIP() << "needs user and mount namespaces (unshare -rm)";
+    ASSERT_TRUE(tooltest::WriteCommandInputs(temp.Path()));
+    const fs::path out = temp.Path() / "out";
+    const std::string image = "image new " + (temp.Path() / "a.recipe").string() + " " + (out / "a.png").string();
+    const std::string model = "model build " + (temp.Path() / "m.txt").string() + " " + (out / "m.3dx").string();
+    const std::string atlas = "model atlas " + (out / "m.3dx").string() + " " + (temp.Path() / "tex").string() + " " +
+                              out.string() + " --page 64x64 --force";
+    const std::string inFolder = ": cannot write a file in " + folder.string() + ": No space left on device\n";
+    const struct {
+        fs::path full;
+        std::string command, said;
+    } cases[] = {
+        {folder, image, "vornel image: cannot write " + (out / "a.png").string() + inFolder},
+        {folder, atlas, "vornel model atlas: cannot write " + (out / "atlas.0.png").string() + inFolder},
+        {out, image, "vornel image: cannot write " + (out / "a.png").string() + ": No space left on device\n"},
+    };
+    ASSERT_EQ(tooltest::RunTool(model).first, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.full.string() + " full: " + c.command);
+        const std::string full = c.full.string();
+        // What the run left on the full disk, its filler taken away, follows what it said: nothing.
+        const auto [status, said] = tooltest::RunShell(
+            "unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs " + full + " && head -c 4096 /dev/zero >" + full +
+            "/full && " + WithFolder() + " " + tooltest::kTool + " " + c.command + " 2>&1 >/dev/null; s=$?; rm " +
+            full + "/full; ls -A " + full + "; exit $s'");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(said, c.said);
     }
 }

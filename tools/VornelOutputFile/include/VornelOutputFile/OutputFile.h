@@ -6,21 +6,20 @@
 //
 // What holds: an output of one file is old or new whatever happens. An output of several files
 // (CommitTogether) is all-or-nothing against every failure inside the process (a write, a sync,
-// a rename, a full disk) until its last file is in place: each file is then left as it was, or
-// the failure says which is not (see CommitTogether). The folder's last sync comes after every
-// file is in place: when it fails, the call fails with the new output in place, perhaps not yet
-// on disk. A run killed between its renames cannot put back what it
-// renamed: some files are then new, but each whole, and the file naming the others is still
-// old, older than the inputs, so that `make` runs the rule again. An output, being a new file,
-// has the mode the umask leaves a new file, not the old output's.
+// a rename, a full disk) as far as its put-back can see (see CommitTogether). A run killed
+// between its renames cannot put back what it renamed: some files are then new, each whole, and
+// the file naming the others still old, older than the inputs, so that `make` runs the rule
+// again. Two runs at once on one output place their files one by one and both succeed: each file
+// is whole, the later move's, and several files can end a mix of both runs' (a picture beside a
+// depfile naming the other's inputs), as a compiler's object and depfile can. An output, being a
+// new file, has the mode the umask leaves a new file, not the old output's.
 //
 // The temporary file "NAME.~vornel-partial-TOKEN.EXT" (TOKEN the process id, or random when
 // that name is taken) is made new, never opening what stands at its name, and held by a lock
 // while the run has it, as is an old output kept by "NAME.~vornel-previous-TOKEN.EXT" by each
 // run keeping it; a file of those names that no run holds is a killed run's. Where a run cannot
-// lock a file it opens only for reading, as it opens another run's (on a file system without
-// locks, or over NFS, which takes no exclusive lock on such a file), none is taken for a killed
-// run's: what killed runs left there stays.
+// lock a file it opens only for reading, as it opens another run's (without locks, or over NFS),
+// none is taken for a killed run's: what killed runs left there stays.
 //
 // Others who may write to the output's folder can swap the temporary's name for a link or a
 // file of theirs while the run writes: the temporary is written only through the descriptor
@@ -28,8 +27,7 @@
 // name is seen holding that file just before the move; else the old output stays and the write
 // fails ("its temporary file was replaced by another"). A swap in the instant between that look
 // and the move leaves their file at the output's name, as their own rename over it would at any
-// time; nothing is written through it either way. A move once made stands: another run's output
-// placed after it is the later one, and both runs succeed.
+// time; nothing is written through it either way.
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -55,11 +53,10 @@ public:
     // reason in the system's error number.
     std::FILE* Stream();
     // Where a writer that opens its file by name (the engine's image and model writers) writes
-    // it: a file with the output's extension in a folder that only this run can enter. Its bytes
-    // become the temporary file's when the output is committed.
+    // it: a file with the output's extension in a folder that only this run can enter, whose
+    // bytes become the temporary file's when the output is committed; empty without the folder.
     const std::string& WriterPath();
-    // Writes the bytes as the whole temporary file; false with the reason in the system's error
-    // number.
+    // Writes the bytes as the whole temporary file: false with the system's error number set.
     bool Write(const void* bytes, size_t size);
     // Writes the bytes of the file at `path` (one a writer wrote into the run's own folder) as
     // the whole temporary file, a block at a time, and removes that file.
@@ -75,11 +72,9 @@ private:
 
     // The temporary and kept files of this output that no run holds: a temporary file is
     // removed, an old copy too, or put back where no file stands at the output's name (the only
-    // whole copy left), never over an output that another run placed meanwhile; where the file
-    // system can neither refuse a rename's replacing nor make a second name, it stays as it is.
-    // A file that only looks like one (a link, or another's name) is left alone.
-    // Each folder's names are read once a process: those of a run that ends later are left to
-    // the next.
+    // whole copy left); where the file system can neither refuse a rename's replacing nor make a
+    // second name, it stays. A link, or a file of another's name, is left alone. Each folder's
+    // names are read once a process: those of a run that ends later are left to the next.
     void ClearLeftovers() const;
     void CreateTemporary();
     // Takes in what a writer left at WriterPath, and syncs the temporary file.
@@ -92,18 +87,19 @@ private:
     std::string m_written;  // WriterPath once handed out, until its bytes are taken in
     int m_fd = -1;      // the temporary file, held while it is this run's
     int m_error = 0;    // why it could not be made
-    bool m_committed = false;
 };
 
 // Puts the temporary files of outputs that belong together (pages and the file naming them)
 // over their outputs in the order given, each name going from its old file to its new one in
-// one rename: either all are put in place, or every old output is left as it was and false
-// returned with "cannot write FILE: REASON" in `failure`. An old output goes back only over this
-// run's own new file, and only while the name it was kept by holds the file kept (the run holds
-// it open): an output that another placed after this run's move stays, the old copy removed, and
-// a kept name swapped for another's file is never put in place. The failure then says which file
-// is left new, holds another's new file or is missing, and where its old copy is kept. False as
-// well, with every file in place (perhaps not yet on disk), when the last folder cannot be synced.
+// one rename: either all are put in place, or each old output is put back and false returned
+// with "cannot write FILE: REASON" in `failure`. An old output goes back where the output's name
+// is seen holding this run's new file and the kept name the file kept (held open); else the
+// failure says which file is left new, holds another's new file (the copy removed) or is
+// missing, and where its old copy is kept. What another does between that look and the rename
+// or removal is not seen (their newer output replaced by the old copy, their link taking the
+// name), nor that a copy kept before another run placed its output goes back over this run's
+// later move: the failure gives only its reason. False as well, with every file in place
+// (perhaps not yet on disk), when the last folder cannot be synced.
 //
 // The file that names the others (the element-info file, the construction, the charset, the
 // model, the picture that a depfile is for) comes last: a run stopped part-way then leaves it
@@ -137,16 +133,18 @@ private:
 
 // The folder where COutputFile::WriterPath's files are, made for this run alone (mode 0700,
 // "vornel-XXXXXX" in TMPDIR, or in /tmp when TMPDIR is neither the user's nor root's or others
-// may write to it without the sticky bit), held by a lock and removed with what is left in it
-// when the run ends; for writers that write several files by one pattern of names. A killed
-// run's is removed by the next run that makes its own: the user's that no run holds. Empty when
-// it cannot be made.
+// may write to it without the sticky bit), held by a lock and removed when the run ends; for
+// writers that write several files by one pattern of names. The next run that makes its own
+// clears a killed run's, a folder of the user's of that name and mode that no run holds: only
+// the plain files of its writers' names (WriterPath's, an atlas's pages) go, and the folder when
+// nothing else is left in it. Without locks (NFS) none is cleared. Empty when it cannot be made.
 const std::string& WriterFolder();
 
 // Why a write failed, for "cannot write FILE: ...": that the run's own folder cannot be made
-// ("cannot make a folder in TMPDIR: REASON"), the system's own reason (strerror of the error
-// number the failed call left; that the temporary file was replaced), or the writer's status in
-// words when the system gave none (a writer that refused its data).
+// ("cannot make a folder in TMPDIR: REASON") or a writer's file in it cannot be written ("cannot
+// write a file in TMPDIR: REASON"), the system's own reason (strerror of the error number the
+// failed call left; that the temporary file was replaced), or the writer's status in words when
+// the system gave none (a writer that refused its data).
 std::string WriteFailure(Status status);
 
 // Writes the bytes as the whole file at `path` through a COutputFile: true when it is there;
