@@ -31,8 +31,10 @@ bool CanShowBoxes()
 // SDL shows a box in a process of its own (a fork on X11, zenity on Wayland) and waits for it,
 // waiting on through every signal, while the platform's handler turns SIGTERM and Ctrl+C into a
 // quit message that nobody reads until the box is closed. So while a box is open, a termination request
-// kills the box's process: the box call returns and the program ends as it would after the
-// box. The box's process reports its id through a pipe as it starts.
+// kills the box's process, and once the box call has returned the request takes the action the
+// program had set: the default ends the program, the platform's handler makes it a quit. A
+// signal the program ignores leaves the box open. The box's process reports its id through a
+// pipe as it starts.
 std::atomic<bool> g_boxOpen{false}; // fork copies it into the box's process
 int g_childPipe[2] = {-1, -1};
 std::atomic<pid_t> g_boxChild{0};
@@ -58,8 +60,12 @@ void InChild()
 {
     if (!g_boxOpen)
         return;
-    signal(SIGTERM, SIG_DFL); // Ctrl+C reaches the whole process group: the box goes too
-    signal(SIGINT, SIG_DFL);
+    // Ctrl+C reaches the whole process group: the box goes too, unless the program ignores it.
+    for (const int kind : {SIGTERM, SIGINT}) {
+        struct sigaction current {};
+        if (sigaction(kind, nullptr, &current) == 0 && current.sa_handler == OnTermination)
+            signal(kind, SIG_DFL);
+    }
     // A program killed outright (SIGKILL) runs no handler: the box dies with it instead of
     // staying on the display, also when the program died before this line.
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != g_boxParent.load())
@@ -118,8 +124,12 @@ bool ShowWatchedBox(Uint32 flags, const char* caption, const char* text, bool* s
         g_termination.store(0);
         g_boxParent.store(getpid());
         g_boxOpen.store(true);
-        sigaction(SIGTERM, &action, &oldTerm);
-        sigaction(SIGINT, &action, &oldInt);
+        sigaction(SIGTERM, nullptr, &oldTerm);
+        sigaction(SIGINT, nullptr, &oldInt);
+        if (oldTerm.sa_handler != SIG_IGN)
+            sigaction(SIGTERM, &action, nullptr);
+        if (oldInt.sa_handler != SIG_IGN)
+            sigaction(SIGINT, &action, nullptr);
     }
     *shown = SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0;
     if (!watched)
@@ -131,11 +141,8 @@ bool ShowWatchedBox(Uint32 flags, const char* caption, const char* text, bool* s
     const int termination = g_termination.load();
     if (termination == 0)
         return false;
-    // A handler that was there before (the platform's quit message) still hears the request;
-    // the default action is left out, so that the program ends as it does after the box.
-    const struct sigaction& old = termination == SIGTERM ? oldTerm : oldInt;
-    if (old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN)
-        raise(termination);
+    // Now that the box is gone, the program's own action takes the request.
+    raise(termination);
     return true;
 }
 

@@ -12,7 +12,9 @@ using PlatformMessageBoxHook = bool (*)(PlatformMessageBoxKind kind, const char*
 void Platform_SetMessageBoxHook(PlatformMessageBoxHook hook, void* user);
 
 // Shows a modal box and waits for it to be closed. A termination request (SIGTERM, Ctrl+C)
-// while it is open closes it; the result is then true, and a handler installed before (the
-// platform's quit message) receives the request as well.
+// while it is open closes it and then takes the action the program had set: the default ends
+// the program, and after a handler (the platform's quit message) the result is true. A signal
+// the program ignores leaves the box open. Under Windows, Ctrl+C closes the box and the result
+// is true.
 bool Platform_MessageBox(PlatformMessageBoxKind kind, const char* captionUtf8,
                          const char* textUtf8);
