@@ -14,7 +14,7 @@ void Platform_SetMessageBoxHook(PlatformMessageBoxHook hook, void* user);
 // Shows a modal box and waits for it to be closed. A termination request (SIGTERM, Ctrl+C)
 // while it is open closes it and then takes the action the program had set: the default ends
 // the program, and after a handler (the platform's quit message) the result is true. A signal
-// the program ignores leaves the box open. Under Windows, Ctrl+C closes the box and the result
-// is true.
+// the program ignores leaves the box open. Under Windows Ctrl+C keeps its default, which ends
+// the program, box and all.
 bool Platform_MessageBox(PlatformMessageBoxKind kind, const char* captionUtf8,
                          const char* textUtf8);
