@@ -2320,6 +2320,13 @@ TEST_F(Program, AWaitThatGivesUpSaysWhatTheProgramWasDoing)
     close(held[0]);
     const std::string comm = "/proc/" + std::to_string(pid) + "/task/";
     ASSERT_TRUE(WaitUntil([&] { return Shell("cat " + comm + "*/comm 2>/dev/null").find("held_reader") != std::string::npos; }));
+    // The other has reached its read too.
+    const std::string call = "/proc/" + std::to_string(other) + "/syscall";
+    ASSERT_TRUE(WaitUntil([&] {
+        std::ifstream in(call);
+        long number = -1;
+        return in >> number && number == SYS_read;
+    }));
 
     EXPECT_EQ(Wait(pid, 1), -1);
     const std::string said = Stderr();
@@ -2327,6 +2334,12 @@ TEST_F(Program, AWaitThatGivesUpSaysWhatTheProgramWasDoing)
     EXPECT_NE(said.find("\"held_reader\" state S"), std::string::npos) << said;
     EXPECT_NE(said.find("system call read"), std::string::npos) << said;
     EXPECT_NE(said.find("system call futex"), std::string::npos) << said;  // the join
+    // The other process of the group, its one thread waiting in its read.
+    EXPECT_NE(said.find("\nprocess " + std::to_string(other) + " \""), std::string::npos) << said;
+    const size_t at = said.find("\n  thread " + std::to_string(other) + " \"");
+    const std::string line = at == std::string::npos ? "" : said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find("\" state S"), std::string::npos) << said;
+    EXPECT_NE(line.find("system call read"), std::string::npos) << said;
     // No process of the group is left once the other, killed with it, is collected.
     EXPECT_TRUE(WaitUntil([&] {
         waitpid(other, nullptr, WNOHANG);
