@@ -3859,6 +3859,17 @@ public:
                 return false;
         return true;
     }
+    // Each ring's division once every marker has stood at one for half a second: as the level
+    // fades in, or a ring turns, a marker may show for a moment where it does not stay. Empty
+    // when the dial does not come to rest.
+    std::string StandingDivisions()
+    {
+        SteadyLook<std::string> still;
+        return WaitUntil([&] {
+            const std::string text = DivisionsText();
+            return still(text) && text.find('-') == std::string::npos;
+        }) ? still.Last() : "";
+    }
 
     // The rings the search gives clicked (the middle one turning the inner one too); every
     // marker at the top, then the wheel stack.
@@ -3928,12 +3939,19 @@ TEST_F(WheelsProgram, AClosedGameContinuesWithItsRingsWhereTheyStood)
                [&] { return wheels.DivisionsText(); }, [&](const std::string&) { return wheels.DialShows(); });
     if (HasFatalFailure())
         return;
-    const std::string dealt = wheels.DivisionsText();
-    ASSERT_TRUE(level.Click(wheels.RingPoint(0, 180.0f)));
-    ASSERT_TRUE(WaitUntil([&] { return wheels.DialShows() && wheels.DivisionsText() != dealt; }, 10))
-        << wheels.DivisionsText();
-    const std::string turned = wheels.DivisionsText();
+    const std::string dealt = wheels.StandingDivisions();
+    ASSERT_NE(dealt, "") << wheels.DivisionsText();
+    // The outer ring a division round, clicked again only while the level has not taken it.
+    // The cursor passing over the click's point may hide a marker there for a moment: the turn
+    // is seen with every marker.
+    const WindowPoint at = wheels.RingPoint(0, 180.0f);
+    const auto moved = [&] { return wheels.DialShows() && wheels.DivisionsText() != dealt; };
+    ASSERT_TRUE(WaitUntil([&] { return level.Click(at) && level.Follows(moved); }, 20))
+        << "dealt " << dealt << ", shown " << wheels.DivisionsText();
+    const std::string turned = wheels.StandingDivisions();
+    ASSERT_TRUE(turned != "" && turned != dealt) << "dealt " << dealt << ", shown " << wheels.DivisionsText();
     Quit();
+    SCOPED_TRACE("dealt " + dealt + ", turned " + turned);
     BeginUntil({"--frames", "1000000"}, kWheelsObject, [&] { return wheels.DivisionsText(); },
                [&](const std::string& shown) { return shown == turned; });
     if (HasFatalFailure())
