@@ -1058,14 +1058,15 @@ public:
     }
     // Whether the last click was taken: `done` seen in a short look, or, once the game has
     // read the click, the window about the point changed. False when the game read it and
-    // nothing came of it, or when it does not read it in a long wait (where it draws no
-    // cursor) and `done` has not come meanwhile, as a player would take it.
+    // nothing came of it. A click it does not read in a long wait (where it draws no cursor,
+    // as in a load) may still be in its queue, and is not made again while what it leads to
+    // may come: false only when `done` does not come in a long wait either.
     bool Taken(const std::function<bool()>& done, int seconds)
     {
         if (LookFor(done, seconds))
             return true;
         if (!WaitUntil([&] { return BoxesDiffer(WindowBox(m_id, Stem(), kStemHalf), m_clear); }, 5))
-            return done();
+            return WaitUntil(done);
         if (LookFor(done, seconds))
             return true;
         SteadyLook<std::vector<int64_t>> after;
@@ -2320,6 +2321,13 @@ TEST_F(Program, AWaitThatGivesUpSaysWhatTheProgramWasDoing)
     close(held[0]);
     const std::string comm = "/proc/" + std::to_string(pid) + "/task/";
     ASSERT_TRUE(WaitUntil([&] { return Shell("cat " + comm + "*/comm 2>/dev/null").find("held_reader") != std::string::npos; }));
+    // The other has reached its read too.
+    const std::string call = "/proc/" + std::to_string(other) + "/syscall";
+    ASSERT_TRUE(WaitUntil([&] {
+        std::ifstream in(call);
+        long number = -1;
+        return in >> number && number == SYS_read;
+    }));
 
     EXPECT_EQ(Wait(pid, 1), -1);
     const std::string said = Stderr();
@@ -2327,6 +2335,12 @@ TEST_F(Program, AWaitThatGivesUpSaysWhatTheProgramWasDoing)
     EXPECT_NE(said.find("\"held_reader\" state S"), std::string::npos) << said;
     EXPECT_NE(said.find("system call read"), std::string::npos) << said;
     EXPECT_NE(said.find("system call futex"), std::string::npos) << said;  // the join
+    // The other process of the group, its one thread waiting in its read.
+    EXPECT_NE(said.find("\nprocess " + std::to_string(other) + " \""), std::string::npos) << said;
+    const size_t at = said.find("\n  thread " + std::to_string(other) + " \"");
+    const std::string line = at == std::string::npos ? "" : said.substr(at + 1, said.find('\n', at + 1) - at - 1);
+    EXPECT_NE(line.find("\" state S"), std::string::npos) << said;
+    EXPECT_NE(line.find("system call read"), std::string::npos) << said;
     // No process of the group is left once the other, killed with it, is collected.
     EXPECT_TRUE(WaitUntil([&] {
         waitpid(other, nullptr, WNOHANG);
@@ -2644,19 +2658,13 @@ public:
         return !rects.empty();
     }
     // Whether what a click (or a key) leads to follows it. Until the level has taken one, its
-    // opening may not take it, and a click is made again once the game has read it and nothing
-    // came of it (`ClickSign`); a key, after a look of a few seconds, longer than a loaded
-    // machine's frames. From then on the level takes each one, and one made again would be a
-    // move too many: the look waits as long as the machine may take.
+    // opening may not take a click, which is made again once the game has read it and nothing
+    // came of it (`ClickSign`). A key leaves no such sign: it is pressed a single time, when the
+    // level shows that it takes keys. From then on the level takes each one, and one made again
+    // would be a move too many: the look waits as long as the machine may take.
     bool Follows(const std::function<bool()>& done)
     {
-        bool seen = false;
-        if (taken)
-            seen = WaitUntil(done, 10);
-        else if (clicked)
-            seen = sign.Taken(done, 2) && WaitUntil(done, 10);
-        else
-            seen = LookFor(done, 5);
+        const bool seen = clicked && !taken ? sign.Taken(done, 2) && WaitUntil(done, 10) : WaitUntil(done, 10);
         clicked = false;
         taken = taken || seen;
         return seen;
@@ -3450,13 +3458,18 @@ public:
         const float cell = maze.width / 7.0f;
         return level.Window(maze.x + cell * (float(column) + 0.5f), maze.y + cell * (float(row) + 0.5f));
     }
-    // "column,row" of the one cell the ball shows in, "-" for none or several.
-    std::string Ball()
+    // The colours at the centres of the maze's cells, row by row.
+    std::vector<int64_t> Cells()
     {
         std::vector<WindowPoint> points;
         for (int cell = 0; cell < 49; ++cell)
             points.push_back(Cell(cell % 7, cell / 7));
-        const std::vector<int64_t> colours = level.Colours(points);
+        return level.Colours(points);
+    }
+    // "column,row" of the one cell the ball shows in, "-" for none or several.
+    std::string Ball()
+    {
+        const std::vector<int64_t> colours = Cells();
         std::string ball = "-";
         for (int cell = 0; cell < 49; ++cell) {
             if (CirclesKind(colours[size_t(cell)]) != 'L')
@@ -3480,20 +3493,17 @@ public:
             bright += rgb >= 0 && (rgb >> 16 & 0xFF) > 190 && (rgb >> 8 & 0xFF) > 150 ? '1' : '0';
         return bright;
     }
-    // Types the key into the window until the ball shows at `after` (a key typed while the
-    // window is not yet listening is typed again). The ball on the goal shows only until the
-    // black jack comes: the last key's wait also takes it.
+    // Types the key into the window once and waits until the ball shows at `after`. The level
+    // takes no key while it still fades in, nor while the ball rolls: the key is typed once the
+    // maze has stood still for half a second. The ball on the goal shows only until the black
+    // jack comes: the last key's wait also takes it.
     void Key(const std::string& key, const std::string& after, bool last = false)
     {
         SCOPED_TRACE(key + " to " + after);
-        const std::string type = "xdotool windowfocus --sync " + level.id + " key " + key;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return std::system(type.c_str()) == 0 &&
-                       level.Follows([&] { return Ball() == after || (last && BlackJackShows()); });
-            },
-            20))
-            << Ball();
+        SteadyLook<std::vector<int64_t>> still;
+        ASSERT_TRUE(WaitUntil([&] { return still(Cells()); })) << Ball();
+        ASSERT_EQ(std::system(("xdotool windowfocus --sync " + level.id + " key " + key).c_str()), 0);
+        ASSERT_TRUE(level.Follows([&] { return Ball() == after || (last && BlackJackShows()); })) << Ball();
     }
     void Play(size_t from, size_t to)
     {
@@ -3846,6 +3856,17 @@ public:
                 return false;
         return true;
     }
+    // Each ring's division once every marker has stood at one for half a second: as the level
+    // fades in, or a ring turns, a marker may show for a moment where it does not stay. Empty
+    // when the dial does not come to rest.
+    std::string StandingDivisions()
+    {
+        SteadyLook<std::string> still;
+        return WaitUntil([&] {
+            const std::string text = DivisionsText();
+            return still(text) && text.find('-') == std::string::npos;
+        }) ? still.Last() : "";
+    }
 
     // The rings the search gives clicked (the middle one turning the inner one too); every
     // marker at the top, then the wheel stack.
@@ -3915,12 +3936,19 @@ TEST_F(WheelsProgram, AClosedGameContinuesWithItsRingsWhereTheyStood)
                [&] { return wheels.DivisionsText(); }, [&](const std::string&) { return wheels.DialShows(); });
     if (HasFatalFailure())
         return;
-    const std::string dealt = wheels.DivisionsText();
-    ASSERT_TRUE(level.Click(wheels.RingPoint(0, 180.0f)));
-    ASSERT_TRUE(WaitUntil([&] { return wheels.DialShows() && wheels.DivisionsText() != dealt; }, 10))
-        << wheels.DivisionsText();
-    const std::string turned = wheels.DivisionsText();
+    const std::string dealt = wheels.StandingDivisions();
+    ASSERT_NE(dealt, "") << wheels.DivisionsText();
+    // The outer ring a division round, clicked again only while the level has not taken it.
+    // The cursor passing over the click's point may hide a marker there for a moment: the turn
+    // is seen with every marker.
+    const WindowPoint at = wheels.RingPoint(0, 180.0f);
+    const auto moved = [&] { return wheels.DialShows() && wheels.DivisionsText() != dealt; };
+    ASSERT_TRUE(WaitUntil([&] { return level.Click(at) && level.Follows(moved); }, 20))
+        << "dealt " << dealt << ", shown " << wheels.DivisionsText();
+    const std::string turned = wheels.StandingDivisions();
+    ASSERT_TRUE(turned != "" && turned != dealt) << "dealt " << dealt << ", shown " << wheels.DivisionsText();
     Quit();
+    SCOPED_TRACE("dealt " + dealt + ", turned " + turned);
     BeginUntil({"--frames", "1000000"}, kWheelsObject, [&] { return wheels.DivisionsText(); },
                [&](const std::string& shown) { return shown == turned; });
     if (HasFatalFailure())
@@ -4436,8 +4464,8 @@ public:
                         return true;
                     if (presses == 8)
                         return false;
-                    level.Click(seen.Centre());
-                    LookFor([&] { return Turn(Look(&picture)[size_t(k)], picture) != now; }, 3);
+                    if (level.Click(seen.Centre()))
+                        level.Follows([&] { return Turn(Look(&picture)[size_t(k)], picture) != now; });
                 }
                 return false;
             };
@@ -5385,6 +5413,69 @@ protected:
         return id;
     }
 
+    // Whether the picture shows the welcome's parchment, the popup's background (212, 164, 600
+    // by 440 on the reference screen, where `interfaces` puts it), at its corners.
+    static bool ShowsParchment(const RootPicture& p, const ScreenMap& interfaces)
+    {
+        const WindowPoint corners[] = {interfaces(252, 204), interfaces(772, 204), interfaces(252, 564),
+                                       interfaces(772, 564)};
+        return !p.pixels.empty() && std::all_of(std::begin(corners), std::end(corners),
+                                                [&](WindowPoint c) { return IsParchment(p.At(c.x, c.y)); });
+    }
+    // The pixels inside the parchment's border, where the page's text lies; empty when the
+    // parchment does not show.
+    static std::vector<uint32_t> Page(const RootPicture& p, const ScreenMap& interfaces)
+    {
+        std::vector<uint32_t> inside;
+        if (!ShowsParchment(p, interfaces))
+            return inside;
+        const WindowPoint topLeft = interfaces(236, 188), bottomRight = interfaces(788, 580);
+        for (int y = topLeft.y; y < bottomRight.y; ++y)
+            inside.insert(inside.end(), p.pixels.begin() + y * p.width + topLeft.x,
+                          p.pixels.begin() + y * p.width + bottomRight.x);
+        return inside;
+    }
+    // The pointer, and the game's cursor with it, out of the way of the page: into the window's
+    // top right corner, just inside it, since a move onto the window's edge is not taken and
+    // would leave the cursor wherever the pointer entered the window.
+    static void PointerOffThePage(int width)
+    {
+        std::system(("xdotool mousemove " + std::to_string(width - 3) + " 2").c_str());
+    }
+    // The picture once the welcome text's first page stands whole on its parchment, the same
+    // for half a second; empty when it never does.
+    static RootPicture StandingWelcome(const std::string& id, int width, const ScreenMap& interfaces)
+    {
+        PointerOffThePage(width);
+        RootPicture screen;
+        SteadyLook<std::vector<uint32_t>> steady;
+        const bool stands = WaitUntil([&] {
+            screen = ReadWindowPicture(id);
+            return steady(Page(screen, interfaces)) && !steady.Last().empty();
+        }, 30);
+        return stands ? screen : RootPicture{};
+    }
+    // Space through the welcome text, a page at a time: pressed once the page has stood the
+    // same for half a second (a Space while its text is still written out only finishes it),
+    // and not again until the page has changed. False when a page does not come to rest or
+    // does not change.
+    static bool SpaceThroughTheWelcome(const std::string& id, int width, const ScreenMap& interfaces)
+    {
+        PointerOffThePage(width);
+        for (int presses = 0; presses < 10; ++presses) {
+            SteadyLook<std::vector<uint32_t>> steady;
+            if (!WaitUntil([&] { return steady(Page(ReadWindowPicture(id), interfaces)); }))
+                return false;
+            const std::vector<uint32_t> page = steady.Last();
+            if (page.empty())
+                return true;
+            if (std::system(("xdotool windowfocus --sync " + id + " key space").c_str()) != 0 ||
+                !WaitUntil([&] { return Page(ReadWindowPicture(id), interfaces) != page; }))
+                return false;
+        }
+        return false;
+    }
+
     pid_t pid = -1;
 };
 
@@ -5411,32 +5502,9 @@ TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
     const float whole = std::min({fit[2], size.width / 1024.0f, size.height / 768.0f});
     const ScreenMap interfaces{whole, (size.width - 1024.0f * whole) * 0.5f, (size.height - 768.0f * whole) * 0.5f};
 
-    // The popup's background (212, 164, 600 by 440 on the reference screen), read once its page
-    // has stayed the same for half a second.
-    const WindowPoint corners[] = {interfaces(252, 204), interfaces(772, 204), interfaces(252, 564), interfaces(772, 564)};
-    const auto parchment = [&](const RootPicture& p) {
-        return !p.pixels.empty() && std::all_of(std::begin(corners), std::end(corners),
-                                                [&](WindowPoint c) { return IsParchment(p.At(c.x, c.y)); });
-    };
-    // Inside the parchment's border, where the page's text lies.
-    const WindowPoint topLeft = interfaces(236, 188), bottomRight = interfaces(788, 580);
-    const auto page = [&](const RootPicture& p) {
-        std::vector<uint32_t> inside;
-        for (int y = topLeft.y; y < bottomRight.y; ++y)
-            inside.insert(inside.end(), p.pixels.begin() + y * p.width + topLeft.x,
-                          p.pixels.begin() + y * p.width + bottomRight.x);
-        return inside;
-    };
-    // The pointer, and the game's cursor with it, out of the way of the page: into the window's
-    // top right corner, just inside it, since a move onto the window's edge is not taken and
-    // would leave the cursor wherever the pointer entered the window.
-    std::system(("xdotool mousemove " + std::to_string(size.width - 3) + " 2").c_str());
-    RootPicture screen;
-    SteadyLook<std::vector<uint32_t>> steady;
-    ASSERT_TRUE(WaitUntil([&] {
-        screen = ReadWindowPicture(id);
-        return parchment(screen) && steady(page(screen));
-    }, 30)) << "the welcome text never showed on its parchment: " << Stderr();
+    // The welcome text, read once its first page stands whole on its parchment.
+    const RootPicture screen = StandingWelcome(id, size.width, interfaces);
+    ASSERT_FALSE(screen.pixels.empty()) << "the welcome text never showed on its parchment: " << Stderr();
 
     // The scene's pictures where the fit puts them, and the buttons on the screen.
     // The apple, unless the band of the page buttons covers it (on a wide screen the scene is
@@ -5454,6 +5522,7 @@ TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
     EXPECT_TRUE(ShowsAt(screen, interfaces(945, 695), IsButtonGreen)) << "next page button";
 
     // The text on the parchment, clear of its border, in letters of the interfaces' size.
+    const WindowPoint topLeft = interfaces(236, 188), bottomRight = interfaces(788, 580);
     int left = INT32_MAX, right = -1, top = INT32_MAX, bottom = -1, ink = 0;
     for (int y = topLeft.y; y < bottomRight.y; ++y)
         for (int x = topLeft.x; x < bottomRight.x; ++x)
@@ -5475,18 +5544,11 @@ TEST_P(WindowSizes, TheHallIsFittedOnceAndAClickFindsWhatItShows)
 
     if (size.width == 1920) {
         // Space goes through the welcome text; then a click on the apple finds it, and it fades.
-        ASSERT_TRUE(WaitUntil([&] {
-            const RootPicture now = ReadWindowPicture(id);
-            if (!parchment(now))
-                return true;
-            std::system(("xdotool windowfocus --sync " + id + " key space").c_str());
-            return LookFor([&] { return !parchment(ReadWindowPicture(id)); }, 2);
-        }, 30));
-        ASSERT_TRUE(WaitUntil([&] {
-            std::system(("xdotool mousemove --window " + id + " " + std::to_string(apple.x) + " " +
-                         std::to_string(apple.y) + " click 1").c_str());
-            return LookFor([&] { return !ShowsAt(ReadWindowPicture(id), apple, IsAppleGreen); }, 3);
-        }, 30)) << "the apple was not found by a click on it";
+        ASSERT_TRUE(SpaceThroughTheWelcome(id, size.width, interfaces)) << "the welcome text stayed after Space";
+        const auto found = [&] { return !ShowsAt(ReadWindowPicture(id), apple, IsAppleGreen); };
+        ClickSign sign;
+        ASSERT_TRUE(WaitUntil([&] { return sign.Click(id, apple) && sign.Taken(found, 3) && WaitUntil(found); }, 30))
+            << "the apple was not found by a click on it";
     }
     kill(pid, SIGTERM);
     EXPECT_EQ(Wait(pid), 0) << Stderr();
@@ -5528,19 +5590,8 @@ TEST_P(WideFullScreen, TheHallIsPlayedToItsEndWhereItsItemsShow)
     // display's height), then Space through it.
     const float whole = 1080.0f / 768.0f;
     const ScreenMap interfaces{whole, (1920.0f - 1024.0f * whole) * 0.5f, 0.0f};
-    const WindowPoint corners[] = {interfaces(252, 204), interfaces(772, 204), interfaces(252, 564), interfaces(772, 564)};
-    const auto parchment = [&] {
-        const RootPicture p = ReadWindowPicture(id);
-        return !p.pixels.empty() && std::all_of(std::begin(corners), std::end(corners),
-                                                [&](WindowPoint c) { return IsParchment(p.At(c.x, c.y)); });
-    };
-    ASSERT_TRUE(WaitUntil(parchment, 30)) << "the welcome text never showed: " << Stderr();
-    ASSERT_TRUE(WaitUntil([&] {
-        if (!parchment())
-            return true;
-        hall.Key("space");
-        return LookFor([&] { return !parchment(); }, 2);
-    }, 30));
+    ASSERT_FALSE(StandingWelcome(id, 1920, interfaces).pixels.empty()) << "the welcome text never showed: " << Stderr();
+    ASSERT_TRUE(SpaceThroughTheWelcome(id, 1920, interfaces)) << "the welcome text stayed after Space";
 
     for (const char* item : {"key", "candle", "book", "apple", "quill", "coin", "coin2", "coin3"}) {
         const WindowPoint p = hall.Centre(item);

@@ -148,8 +148,9 @@ TEST_F(PuzzleInPlay, APieceTurnedUprightOnItsHomeLocksThereAndSolvesThePuzzle)
     ASSERT_EQ(piece.locked, 1);
     EXPECT_EQ(piece.current[0], piece.home[0]);
     EXPECT_EQ(piece.current[1], piece.home[1]);
-    EXPECT_TRUE(level->IsSolved());
+    // A level that did not end now never shows what follows: no wait for it.
+    ASSERT_TRUE(level->IsSolved());
     // The banner, then the chapter's next puzzle.
-    EXPECT_TRUE(StepUntil([&] { return Variable(level, "solved") == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return Variable(level, "solved") == 1; }));
     EXPECT_TRUE(StepUntil([&] { return Plays("labyrinth"); }));
 }

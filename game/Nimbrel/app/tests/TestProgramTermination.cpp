@@ -7,6 +7,19 @@
 
 #include "VornelPlatform/PlatformWindow.h"
 
+namespace {
+
+// Both signals at their default before any test starts, as a terminal leaves them, for this
+// program and the games its tests start: a run started in the background of a script ignores
+// SIGINT, and what ignores it goes on ignoring it through a fork and an exec.
+const bool kDefaultTermination = [] {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    return true;
+}();
+
+}  // namespace
+
 TEST(TestProgram, KeepsTheDefaultTerminationWithADisplayOpen)
 {
     if (!Platform_HasDisplay())
