@@ -157,13 +157,19 @@ bool IsRunFolder(const char* name)
            std::all_of(name + head, name + head + kRunFolderLetters, letter);
 }
 
-// The names the run's writers are given in its folder: a number and the output's extension
-// (WriterPath's), or an atlas's page ("atlas.N.png"). Nothing else there is the tool's.
+// The names the run's writers are given in its folder, and no others: WriterPath's, the count
+// from 1 alone or with a dot and the output's extension, which holds no dot ("1", "2.png"), and
+// an atlas's page, "atlas.N.png" from 0; both numbers as std::to_string writes them, with no
+// leading zero. A user's "001.jpg" or "1.tar.gz" in a folder of a run's name is not the tool's.
 bool IsWritersFile(const char* name)
 {
-    const char* number = std::strncmp(name, "atlas.", 6) == 0 ? name + 6 : name;
+    const bool page = std::strncmp(name, "atlas.", 6) == 0;
+    const char* number = page ? name + 6 : name;
     const size_t digits = std::strspn(number, "0123456789");
-    return digits > 0 && (number[digits] == '\0' || number[digits] == '.');
+    if (digits == 0 || (number[0] == '0' && (digits > 1 || !page)))
+        return false;
+    const char* rest = number + digits;
+    return page ? std::strcmp(rest, ".png") == 0 : *rest == '\0' || (*rest == '.' && !std::strchr(rest + 1, '.'));
 }
 
 // The names that `wanted` takes in the folder `name` of the folder `above` (AT_FDCWD for a whole
@@ -199,9 +205,9 @@ void RemoveFolder(int above, const std::string& name, int fd)
 }
 
 // Clears the run folders that killed runs left in `above` (RemoveFolder): only the user's own
-// plain folders of that name and mode (never a link, nor what stands at the name after the look)
-// that no run holds. Others cannot move a name there: the folder is the user's or root's, or
-// sticky. On a file system without locks no run holds its folder, and none is cleared.
+// plain folders of that name and permissions (never a link, nor what stands at the name after
+// the look) that no run holds. Others cannot move a name there: the folder is the user's or
+// root's, or sticky. On a file system without locks no run holds its folder, and none is cleared.
 void ClearKilledRuns(const std::string& above)
 {
     const int folder = ::open(above.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -212,7 +218,8 @@ void ClearKilledRuns(const std::string& above)
         if (fd < 0)
             continue;
         struct stat run;
-        if (::fstat(fd, &run) == 0 && run.st_uid == ::geteuid() && (run.st_mode & 07777) == S_IRWXU &&
+        // The permissions alone: in a set-group-id temporary folder, a run's is made with that bit.
+        if (::fstat(fd, &run) == 0 && run.st_uid == ::geteuid() && (run.st_mode & 0777) == S_IRWXU &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             RemoveFolder(folder, name, fd);
         ::close(fd);
@@ -300,6 +307,8 @@ private:
             if (fd >= 0 && Hold(fd) && Names(path, fd)) {
                 m_fd = fd;
                 m_path = path;
+                // What the clearing and the tries left there is no writer's reason (Failure).
+                errno = 0;
                 return 0;
             }
             // Another run clearing killed runs' folders took it before it was held, and removes it.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,6 +45,19 @@ inline std::pair<int, std::string> RunShell(const std::string& command)
 inline std::pair<int, std::string> RunTool(const std::string& arguments, bool errors = false)
 {
     return RunShell(kTool + " " + arguments + (errors ? " 2>&1 >/dev/null" : " 2>/dev/null"));
+}
+
+// The lines of what a run wrote to standard error that are the tool's own ("vornel ..."): a
+// library it loads may add its own, as the GL driver does that cannot make its cache folder (in
+// a home the run may not write, or when a test fails the run's mkdir calls).
+inline std::string ToolLines(const std::string& errors)
+{
+    std::istringstream lines(errors);
+    std::string own;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("vornel ", 0) == 0)
+            own += line + "\n";
+    return own;
 }
 
 // Exit status (-1 when the program did not end normally) and standard error of

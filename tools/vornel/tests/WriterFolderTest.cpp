@@ -69,32 +69,37 @@ protected:
 
 // A run's folder is its own (mode 0700). One killed while a writer's file waits there stays, the
 // file with it, until the next run that makes its own: that run removes it, and leaves alone the
-// folder of a run still going, which ends as if alone.
+// folder of a run still going, which ends as if alone. In a temporary folder with the
+// set-group-id bit, the folders made in it have that bit too, and are cleared all the same.
 TEST_F(WriterFolderTest, IsTheRunsAloneAndWhatAKilledRunLeavesGoesWithTheNextRun)
 {
-    tooltest::StoppedRun live(Command(), kWriterFileWaits, WithFolder());
-    ASSERT_TRUE(live.Stopped()) << live.Errors();
-    const std::vector<RunFolder> held = RunFolders();
-    ASSERT_EQ(held.size(), 1u);
-    {
-        tooltest::StoppedRun killed(Command(), kWriterFileWaits, WithFolder());
-        ASSERT_TRUE(killed.Stopped()) << killed.Errors();
-        // Killed (kill -9) as it goes out of scope.
-    }
-    const std::vector<RunFolder> left = RunFolders();
-    ASSERT_EQ(left.size(), 2u);
-    for (const RunFolder& run : left) {
-        EXPECT_EQ(run.mode, 0700u) << run.path << " has mode " << std::oct << run.mode;
-        EXPECT_EQ(run.files, 1u) << run.path << " holds no writer's file";
-    }
+    for (const mode_t above : {mode_t(0700), mode_t(02700)}) {
+        SCOPED_TRACE(above & S_ISGID ? "a set-group-id temporary folder" : "a plain temporary folder");
+        ASSERT_EQ(::chmod(folder.c_str(), above), 0);
+        tooltest::StoppedRun live(Command(), kWriterFileWaits, WithFolder());
+        ASSERT_TRUE(live.Stopped()) << live.Errors();
+        const std::vector<RunFolder> held = RunFolders();
+        ASSERT_EQ(held.size(), 1u);
+        {
+            tooltest::StoppedRun killed(Command(), kWriterFileWaits, WithFolder());
+            ASSERT_TRUE(killed.Stopped()) << killed.Errors();
+            // Killed (kill -9) as it goes out of scope.
+        }
+        const std::vector<RunFolder> left = RunFolders();
+        ASSERT_EQ(left.size(), 2u);
+        for (const RunFolder& run : left) {
+            EXPECT_EQ(run.mode, 0700u | (above & S_ISGID)) << run.path << " has mode " << std::oct << run.mode;
+            EXPECT_EQ(run.files, 1u) << run.path << " holds no writer's file";
+        }
 
-    EXPECT_EQ(tooltest::RunShell(WithFolder() + " " + tooltest::kTool + " " + Command()).first, 0);
-    const std::vector<RunFolder> after = RunFolders();
-    ASSERT_EQ(after.size(), 1u) << "the killed run's folder, or the last run's own, is left";
-    EXPECT_EQ(after[0].path, held[0].path) << "the live run's folder was removed";
-    EXPECT_EQ(after[0].files, 1u);
-    EXPECT_EQ(live.Finish(), 0) << live.Errors();
-    EXPECT_TRUE(RunFolders().empty());
+        EXPECT_EQ(tooltest::RunShell(WithFolder() + " " + tooltest::kTool + " " + Command()).first, 0);
+        const std::vector<RunFolder> after = RunFolders();
+        ASSERT_EQ(after.size(), 1u) << "the killed run's folder, or the last run's own, is left";
+        EXPECT_EQ(after[0].path, held[0].path) << "the live run's folder was removed";
+        EXPECT_EQ(after[0].files, 1u);
+        EXPECT_EQ(live.Finish(), 0) << live.Errors();
+        EXPECT_TRUE(RunFolders().empty());
+    }
 }
 
 // TMPDIR is passed over for /tmp when another user could move the run's folder out of it and put
@@ -135,12 +140,15 @@ TEST_F(WriterFolderTest, IsMadeOnlyInATemporaryFolderNoOtherUserCanMoveItOutOf)
 }
 
 // What stands at a run folder's name in the temporary folder and is not all a killed run's: a
-// run clears only the plain files of its writers' names from a folder of the user's that no run
-// holds, and the folder only once nothing else is left in it; it follows no link planted at
-// such a name, and leaves another user's folder whole.
+// run clears only the plain files of the names its writers are given from a folder of the user's
+// that no run holds, and the folder only once nothing else is left in it; it follows no link
+// planted at such a name, and leaves another user's folder whole.
 TEST_F(WriterFolderTest, ANextRunClearsOnlyWhatAKilledRunLeft)
 {
     const fs::path elsewhere = temp.Path() / "elsewhere";
+    // A user's names that begin as a writer's would, none of them one the writers are given.
+    const std::vector<std::string> numbered = {"0", "001.jpg", "1.tar.gz", "2024.tax-return.pdf", "atlas.01.png",
+                                               "atlas.7.notes.txt", "atlas.7.png.txt"};
     const struct Case {
         const char* what;
         const char* name;                // in the temporary folder
@@ -148,8 +156,10 @@ TEST_F(WriterFolderTest, ANextRunClearsOnlyWhatAKilledRunLeft)
         std::vector<std::string> left;   // after the run; none: the folder is gone
         bool link, others;
     } cases[] = {
-        {"all a killed run's", "vornel-abc123", {"1.png", "2.3dx", "atlas.0.png"}, {}, false, false},
+        {"all a killed run's", "vornel-abc123", {"1", "12.png", "2.3dx", "3.", "atlas.0.png", "atlas.10.png"}, {},
+         false, false},
         {"a user's folder of that name", "vornel-backup", {"notes.txt"}, {"notes.txt"}, false, false},
+        {"a user's names that only begin as a writer's", "vornel-photos", numbered, numbered, false, false},
         {"a user's file beside a run's", "vornel-abc124", {"1.png", "notes.txt"}, {"notes.txt"}, false, false},
         {"a folder inside", "vornel-abc125", {"1.png", "3.png/4.png"}, {"3.png/4.png"}, false, false},
         {"a link at the name", "vornel-link12", {"1.png", "notes.txt"}, {"1.png", "notes.txt"}, true, false},
@@ -189,6 +199,22 @@ TEST_F(WriterFolderTest, ANextRunClearsOnlyWhatAKilledRunLeft)
     }
     if (!skipped.empty())
         GTEST_SKIP() << "needs root to give a folder away; not tried:" << skipped;
+}
+
+// A writer that refuses its data with no reason of the system's (a model to be written as other
+// than .3dx) is told by its own words, also where clearing killed runs' folders met a file of such
+// a name that it could not open as a folder.
+TEST_F(WriterFolderTest, AWritersOwnFailureIsNotTakenForWhatTheClearingMet)
+{
+    ASSERT_TRUE(tooltest::WriteCommandInputs(temp.Path()));
+    const std::string command = WithFolder() + " " + tooltest::kTool + " model build " +
+                                (temp.Path() / "m.txt").string() + " " + (temp.Path() / "out" / "m.bin").string() +
+                                " 2>&1 >/dev/null";
+    const auto alone = tooltest::RunShell(command);
+    EXPECT_EQ(alone.first, 1);
+    EXPECT_EQ(alone.second.find(folder.string()), std::string::npos) << alone.second;
+    ASSERT_TRUE(tooltest::WriteFile(folder / "vornel-abc123", "a user's"));
+    EXPECT_EQ(tooltest::RunShell(command), alone);
 }
 
 // A temporary folder where the run's folder cannot be made (read-only, here so to the tool alone),
@@ -231,7 +257,7 @@ TEST_F(WriterFolderTest, ThatCannotBeMadeIsNamedWithItsReason)
         const auto [status, errors] =
             tooltest::RunShell(environment + c.before + " " + tooltest::kTool + " " + c.command + " 2>&1 >/dev/null");
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(errors, c.said);
+        EXPECT_EQ(tooltest::ToolLines(errors), c.said);
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_TRUE(fs::is_empty(folder));
     }
@@ -260,15 +286,18 @@ TEST_F(WriterFolderTest, AFullDiskIsNamedWhereItIs)
         {out, image, "vornel image: cannot write " + (out / "a.png").string() + ": No space left on device\n"},
     };
     ASSERT_EQ(tooltest::RunTool(model).first, 0);
+    const fs::path errors = temp.Path() / "errors";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.full.string() + " full: " + c.command);
         const std::string full = c.full.string();
-        // What the run left on the full disk, its filler taken away, follows what it said: nothing.
-        const auto [status, said] = tooltest::RunShell(
+        // What the run left on the full disk, its filler taken away: nothing.
+        const auto [status, left] = tooltest::RunShell(
             "unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs " + full + " && head -c 4096 /dev/zero >" + full +
-            "/full && " + WithFolder() + " " + tooltest::kTool + " " + c.command + " 2>&1 >/dev/null; s=$?; rm " +
-            full + "/full; ls -A " + full + "; exit $s'");
+            "/full && " + WithFolder() + " " + tooltest::kTool + " " + c.command + " 2>" + errors.string() +
+            " >/dev/null; s=$?; rm " + full + "/full; ls -A " + full + "; exit $s'");
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(left, "");
+        // Run as the namespace's root, the GL driver cannot make its cache in root's home, and says so.
+        EXPECT_EQ(tooltest::ToolLines(tooltest::ReadFile(errors)), c.said);
     }
 }

@@ -135,8 +135,9 @@ private:
 // "vornel-XXXXXX" in TMPDIR, or in /tmp when TMPDIR is neither the user's nor root's or others
 // may write to it without the sticky bit), held by a lock and removed when the run ends; for
 // writers that write several files by one pattern of names. The next run that makes its own
-// clears a killed run's, a folder of the user's of that name and mode that no run holds: only
-// the plain files of its writers' names (WriterPath's, an atlas's pages) go, and the folder when
+// clears a killed run's, a folder of the user's of that name and permissions (0700, with the
+// set-group-id bit or without) that no run holds: only the plain files of the names its writers
+// are given go (WriterPath's "N" or "N.EXT", an atlas's "atlas.N.png"), and the folder when
 // nothing else is left in it. Without locks (NFS) none is cleared. Empty when it cannot be made.
 const std::string& WriterFolder();
 
